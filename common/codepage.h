@@ -1,0 +1,17 @@
+#pragma once
+// The ANSI code page seam of the 8-bit settings and rule files. On Windows: CharNextA,
+// CompareStringA (LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE), MultiByteToWideChar and
+// WideCharToMultiByte with CP_ACP. On the host: a table-driven code page 932, so the portable
+// scanners are tested against the double-byte cases that Japanese systems produce.
+#include "common/wchar16.h"
+
+// Next character after p (one or two bytes; never past the terminating NUL).
+const char* CpNextA(const char* p);
+// Case-insensitive equality of two byte strings of the given lengths.
+bool CpEqualNoCaseA(const char* a, int alen, const char* b, int blen);
+// Converts `len` bytes (no terminator needed) to UTF-16. With a null out, returns the number
+// of units needed; otherwise writes at most `cap` units (no terminator) and returns the number
+// written, or 0 when they do not fit or the bytes are invalid.
+int CpToWide(const char* s, int len, WChar* out, int cap);
+// Converts `len` UTF-16 units to the code page, with the same contract as CpToWide.
+int CpFromWide(const WChar* s, int len, char* out, int cap);

@@ -1,0 +1,34 @@
+#pragma once
+// The settings text "Kelo64.ini": one NUL-terminated 8-bit block, read and edited in memory so
+// that comments, unknown keys and the order of lines survive a save. Portable; the file side
+// (IniLoad, IniSave, IniMakePath) is in ini_file.h.
+#include <cstdint>
+#include "common/wchar16.h"
+
+// The whole file plus a terminating NUL, on the process heap; owned by the caller.
+using IniText = char*;
+
+int ParseDecA(const char* s);
+uint32_t ParseHexA(const char* s);
+
+// Wraps a copy of `size` bytes in a new IniText (the loader's last step); null on failure.
+IniText IniFromBytes(const char* bytes, size_t size);
+void IniFree(IniText text);
+
+// Cursor-based scans: see the settings format. Both return null when nothing is found.
+char* IniFindSection(const char* section, char** cursor);
+char* IniFindKey(const char* key, char** cursor);
+
+int IniGetString(const char* section, const char* key, const WChar* def, WChar* out, int cap,
+                 const char* text);
+int IniGetInt(const char* section, const char* key, int def, const char* text);
+uint32_t IniGetHex(const char* section, const char* key, uint32_t def, const char* text);
+int IniGetHexList(const char* section, const char* key, const uint32_t* defs, uint32_t* out,
+                  int count, const char* text);
+
+// Setters return the text to use from then on (the block may move). On an allocation failure
+// they return null and the old text stays valid and owned by the caller.
+IniText IniSetString(const char* section, const char* key, const WChar* value, IniText text);
+IniText IniSetInt(const char* section, const char* key, int value, IniText text);
+IniText IniSetHex(const char* section, const char* key, uint32_t value, IniText text);
+int IniDeleteKey(const char* section, const char* key, IniText text);

@@ -7,6 +7,11 @@
 
 // Next character after p (one or two bytes; never past the terminating NUL).
 const char* CpNextA(const char* p);
+// Next UTF-16 character after p (CharNextW on Windows).
+const WChar* CpNextW(const WChar* p);
+// One character lowered on its own (CharLowerW / CharLowerA with the character in the low word).
+WChar CpLowerW(WChar c);
+char CpLowerA(char c);
 // Case-insensitive equality of two byte strings of the given lengths.
 bool CpEqualNoCaseA(const char* a, int alen, const char* b, int blen);
 // Converts `len` bytes (no terminator needed) to UTF-16. With a null out, returns the number

@@ -10,6 +10,8 @@
 # test programs <mod>_tests and <mod>_win_tests.
 
 set(KELO_WARNINGS -Wall -Wextra -Werror)
+# GCC 12 reports false -Wrestrict overlaps inside libstdc++'s string concatenation at -O3.
+set(KELO_TEST_WARNINGS ${KELO_WARNINGS} -Wno-restrict)
 # Library code follows the hook DLL's rules: no exceptions, no RTTI.
 set(KELO_LIB_FLAGS ${KELO_WARNINGS} -fno-exceptions -fno-rtti)
 
@@ -100,13 +102,13 @@ function(kelo_module mod)
 
   if(KS_tests)
     add_executable(${mod}_tests ${KS_tests})
-    target_compile_options(${mod}_tests PRIVATE ${KELO_WARNINGS})
+    target_compile_options(${mod}_tests PRIVATE ${KELO_TEST_WARNINGS})
     target_link_libraries(${mod}_tests PRIVATE ${logic} ${win_lib} GTest::gtest_main GTest::gmock)
     kelo_add_test(${mod}_tests)
   endif()
   if(KELO_WIN32 AND KS_wintests)
     add_executable(${mod}_win_tests ${KS_wintests})
-    target_compile_options(${mod}_win_tests PRIVATE ${KELO_WARNINGS})
+    target_compile_options(${mod}_win_tests PRIVATE ${KELO_TEST_WARNINGS})
     target_link_libraries(${mod}_win_tests PRIVATE ${win_lib} ${logic} kelo_harness GTest::gtest_main GTest::gmock)
     kelo_add_test(${mod}_win_tests)
   endif()

@@ -16,7 +16,9 @@ char CpLowerA(char c);
 bool CpEqualNoCaseA(const char* a, int alen, const char* b, int blen);
 // Converts `len` bytes (no terminator needed) to UTF-16. With a null out, returns the number
 // of units needed; otherwise writes at most `cap` units (no terminator) and returns the number
-// written, or 0 when they do not fit or the bytes are invalid.
+// written, or 0 when they do not fit. Bytes the code page cannot map become its default
+// character (no MB_ERR_INVALID_CHARS), so only a bad argument or a short buffer gives 0.
 int CpToWide(const char* s, int len, WChar* out, int cap);
-// Converts `len` UTF-16 units to the code page, with the same contract as CpToWide.
+// Converts `len` UTF-16 units to the code page, with the same contract as CpToWide;
+// characters the code page lacks become its default character.
 int CpFromWide(const WChar* s, int len, char* out, int cap);

@@ -2,6 +2,7 @@
 // The settings text "Kelo64.ini": one NUL-terminated 8-bit block, read and edited in memory so
 // that comments, unknown keys and the order of lines survive a save. Portable; the file side
 // (IniLoad, IniSave, IniMakePath) is in ini_file.h.
+#include <cstddef>
 #include <cstdint>
 #include "common/wchar16.h"
 
@@ -11,7 +12,7 @@ using IniText = char*;
 int ParseDecA(const char* s);
 uint32_t ParseHexA(const char* s);
 
-// Wraps a copy of `size` bytes in a new IniText (the loader's last step); null on failure.
+// Wraps a copy of `size` bytes in a new IniText; null on failure.
 IniText IniFromBytes(const char* bytes, size_t size);
 void IniFree(IniText text);
 

@@ -1,0 +1,128 @@
+// Bounded copies, path positions, comparisons and the UTF-16 decimal parser.
+#include "common/strutil.h"
+
+#include "common/codepage.h"
+#include "common/parse_dec.h"
+
+namespace {
+
+template <typename Char>
+bool IsPathSeparator(Char c) {
+    return c == '\\' || c == '/' || c == ':';
+}
+
+}  // namespace
+
+int CopyStringN(WChar* dst, const WChar* src, int size) {
+    // Nothing at all is written for an empty source: callers append pieces behind a
+    // terminator that is already in place.
+    if (!dst || !src || size < 2 || !*src)
+        return 0;
+    int n = 0;
+    while (n < size - 1 && src[n]) {
+        dst[n] = src[n];
+        ++n;
+    }
+    dst[n] = 0;
+    return n;
+}
+
+int GetFileNamePosW(const WChar* path) {
+    if (!path)
+        return 0;
+    int pos = 0;
+    for (const WChar* p = path; *p; p = CpNextW(p)) {
+        if (IsPathSeparator(*p))
+            pos = static_cast<int>(p - path) + 1;
+    }
+    return pos;
+}
+
+int GetFileNamePosA(const char* path) {
+    if (!path)
+        return 0;
+    int pos = 0;
+    // Stepping by characters keeps a trail byte 0x5C from passing for a backslash.
+    for (const char* p = path; *p; p = CpNextA(p)) {
+        if (IsPathSeparator(*p))
+            pos = static_cast<int>(p - path) + 1;
+    }
+    return pos;
+}
+
+int GetExtensionPosW(const WChar* s) {
+    if (!s)
+        return 0;
+    int pos = 0;
+    for (int i = 0; s[i]; ++i) {
+        if (s[i] == '.')
+            pos = i;
+    }
+    return pos;
+}
+
+int CompareStringNW(const WChar* a, const WChar* b, int n) {
+    if (!a || !b)
+        return a == b ? 0 : (a ? 1 : -1);
+    for (int i = 0; i < n; ++i) {
+        if (a[i] != b[i])
+            return static_cast<int>(a[i]) - static_cast<int>(b[i]);
+        if (!a[i])
+            return 0;
+    }
+    return 0;
+}
+
+int ParseDecW(const WChar* s) {
+    return ParseDecimal(s);
+}
+
+int CompareNoCaseW(const WChar* a, const WChar* b) {
+    if (!a || !b)
+        return 0;
+    for (; *a && *b; ++a, ++b) {
+        const WChar la = CpLowerW(*a);
+        const WChar lb = CpLowerW(*b);
+        if (la != lb)
+            return static_cast<int>(la) - static_cast<int>(lb);
+    }
+    return 0;
+}
+
+int CompareNoCaseA(const char* a, const char* b) {
+    if (!a || !b)
+        return 0;
+    while (*a && *b) {
+        const char* na = CpNextA(a);
+        const char* nb = CpNextA(b);
+        if (na - a == 1 && nb - b == 1) {
+            const auto la = static_cast<unsigned char>(CpLowerA(*a));
+            const auto lb = static_cast<unsigned char>(CpLowerA(*b));
+            if (la != lb)
+                return static_cast<int>(la) - static_cast<int>(lb);
+        } else {
+            // A double-byte character is compared as it stands: lowering its trail byte on its
+            // own would fold two different characters together.
+            for (int i = 0; i < 2; ++i) {
+                const auto ca = static_cast<unsigned char>(a[i]);
+                const auto cb = static_cast<unsigned char>(b[i]);
+                if (ca != cb)
+                    return static_cast<int>(ca) - static_cast<int>(cb);
+                if (!ca)
+                    return 0;
+            }
+        }
+        a = na;
+        b = nb;
+    }
+    return 0;
+}
+
+int StringLengthW(const WChar* s) {
+    if (!s)
+        return 0;
+    int n = 0;
+    while (s[n])
+        ++n;
+    return n;
+}

@@ -97,6 +97,11 @@ function(kelo_module mod)
       endif()
     endforeach()
     target_link_libraries(${mod}_win PUBLIC ${logic} ${win_deps} ${KM_WIN_LIBS})
+    if(TARGET ${mod}_logic AND KS_native)
+      # A module with seams: its portable logic calls them, and their Windows side lives here.
+      target_link_libraries(${mod}_logic PUBLIC ${mod}_win)
+      set_target_properties(${mod}_logic PROPERTIES LINK_INTERFACE_MULTIPLICITY 3)
+    endif()
     set(win_lib ${mod}_win)
   endif()
 

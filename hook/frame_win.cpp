@@ -1,0 +1,166 @@
+// The DLL's frame: process attach and detach, and the exports that install and remove the
+// system-wide hooks and hand over the settings.
+#include "hook/hook_shared_win.h"
+#include "common/strutil.h"
+#include "common/version.h"
+
+HookShared g_shared __attribute__((section(".shared"), shared)) = {};
+HookLocal g_local = {};
+
+namespace {
+
+// A copy of the main program that crashed leaves its owner behind in the shared block, which
+// outlives it while any process keeps the DLL mapped. The system removed its hooks with its
+// thread, so an owner that is gone (or whose handle now names another process's window) is
+// taken as not installed.
+bool OwnerAlive(HWND owner, DWORD ownerPid) {
+    if (!owner || !IsWindow(owner))
+        return false;
+    DWORD pid = 0;
+    GetWindowThreadProcessId(owner, &pid);
+    return pid == ownerPid;
+}
+
+DWORD WindowPid(HWND wnd) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(wnd, &pid);
+    return pid;
+}
+
+int SetHookKind(HookOwner& kind, int type, HOOKPROC proc, HWND owner, UINT msg, DWORD thread) {
+    if (kind.owner) {
+        if (OwnerAlive(kind.owner, kind.ownerPid))
+            return -1;
+        // A process whose window is gone may still hold its hook: remove what is left of it.
+        UnhookWindowsHookEx(kind.hook);
+        kind.owner = nullptr;
+    }
+    if (!owner)
+        return 0;
+    // Owner and message first: the first hook call may come before SetWindowsHookExW returns.
+    kind.msg = msg;
+    kind.ownerPid = WindowPid(owner);
+    kind.owner = owner;
+    kind.hook = SetWindowsHookExW(type, proc, g_local.module, thread);
+    if (!kind.hook) {
+        kind.owner = nullptr;
+        return 0;
+    }
+    return 1;
+}
+
+int UnHookKind(HookOwner& kind) {
+    if (!kind.owner)
+        return 1;
+    if (!UnhookWindowsHookEx(kind.hook)) {
+        if (OwnerAlive(kind.owner, kind.ownerPid))
+            return 0;
+    }
+    kind.hook = nullptr;
+    kind.owner = nullptr;
+    return 1;
+}
+
+} // namespace
+
+extern "C" {
+
+BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
+    if (reason == DLL_PROCESS_ATTACH) {
+        g_local.module = module;
+        GetWinVersion(nullptr, &g_local.osMajor);
+        DWORD n = GetModuleFileNameA(nullptr, g_local.exePath, sizeof g_local.exePath);
+        if (n >= sizeof g_local.exePath)
+            n = 0;
+        g_local.exePath[n] = 0;
+        g_local.exePathLen = static_cast<int>(n);
+        g_local.exeNamePos = GetFileNamePosA(g_local.exePath);
+        g_local.getModuleMsg = RegisterWindowMessageW(L"KeloMsgGetModule ");
+        DisableThreadLibraryCalls(module);
+        InterlockedIncrement(&g_shared.attachCount);
+    } else if (reason == DLL_PROCESS_DETACH) {
+        InterlockedIncrement(&g_shared.detachCount);
+    }
+    return TRUE;
+}
+
+uint32_t SetHookFlag(uint32_t mainFlag, uint32_t wheelFlag, uint32_t wndFlag, uint32_t mapFlags) {
+    uint32_t previous = g_shared.mainFlag;
+    g_shared.wheelFlag = wheelFlag;
+    g_shared.wndFlag = wndFlag;
+    g_shared.mapFlags = mapFlags;
+    g_shared.mainFlag = mainFlag;
+    return previous;
+}
+
+int SetHookGetMsg(HWND owner, UINT msg, DWORD thread) {
+    return SetHookKind(g_shared.getMsg, WH_GETMESSAGE, GetMsgHookProc, owner, msg, thread);
+}
+int UnHookGetMsg() { return UnHookKind(g_shared.getMsg); }
+
+int SetHookCallWnd(HWND owner, UINT msg, DWORD thread) {
+    return SetHookKind(g_shared.callWnd, WH_CALLWNDPROC, CallWndHookProc, owner, msg, thread);
+}
+int UnHookCallWnd() { return UnHookKind(g_shared.callWnd); }
+
+int SetHookMouse(HWND owner, UINT msg, DWORD thread) {
+    return SetHookKind(g_shared.mouse, WH_MOUSE, MouseHookProc, owner, msg, thread);
+}
+int UnHookMouse() { return UnHookKind(g_shared.mouse); }
+
+uint32_t SetHookHotkey(const uint32_t* block) {
+    uint32_t previous = g_shared.hhk[0];
+    if (block) {
+        for (int i = 0; i < 5; ++i)
+            g_shared.hhk[i] = block[i];
+    }
+    return previous;
+}
+
+int SetHookDebug(HWND owner, uint32_t mask, DWORD thread) {
+    if (!owner)
+        return 0;
+    if (g_shared.debugOwner && OwnerAlive(g_shared.debugOwner, g_shared.debugOwnerPid)) {
+        if (g_shared.debugOwner != owner)
+            return -1;
+        if (thread == 0 || thread == g_shared.debugThreadId) {
+            g_shared.debugMask = mask;
+            return 2;
+        }
+        if (!UnhookWindowsHookEx(g_shared.debugHook))
+            return 0;
+    }
+    g_shared.debugMask = mask;
+    g_shared.debugThreadId = thread;
+    g_shared.debugOwnerPid = WindowPid(owner);
+    g_shared.debugOwner = owner;
+    g_shared.debugHook = SetWindowsHookExW(WH_DEBUG, DebugHookProc, g_local.module, thread);
+    if (!g_shared.debugHook) {
+        g_shared.debugOwner = nullptr;
+        return 0;
+    }
+    return 1;
+}
+
+int UnHookDebug() {
+    if (!g_shared.debugOwner)
+        return 1;
+    if (!UnhookWindowsHookEx(g_shared.debugHook) &&
+        OwnerAlive(g_shared.debugOwner, g_shared.debugOwnerPid))
+        return 0;
+    g_shared.debugHook = nullptr;
+    g_shared.debugOwner = nullptr;
+    return 1;
+}
+
+int GetDllCount(LONG* attach, LONG* detach) {
+    LONG a = g_shared.attachCount;
+    LONG d = g_shared.detachCount;
+    if (attach)
+        *attach = a;
+    if (detach)
+        *detach = d;
+    return static_cast<int>(a - d);
+}
+
+} // extern "C"

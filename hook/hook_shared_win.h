@@ -1,0 +1,60 @@
+#pragma once
+// State of the hook DLL. `HookShared` lives in the DLL's shared section: one copy for every
+// process that has the DLL mapped, written by the main program's thread through the exports and
+// read without locks by hook procedures everywhere. Every field is a naturally aligned word
+// written whole. `HookLocal` is ordinary per-process data.
+#include <windows.h>
+#include <cstdint>
+
+struct LLMouseShared {
+    HWND owner;
+    HHOOK hook;
+    uint32_t msg;
+    uint32_t threadArg;
+    uint8_t block[88];
+};
+
+struct HookOwner {
+    HWND owner;
+    DWORD ownerPid;
+    uint32_t msg;
+    HHOOK hook;
+};
+
+struct HookShared {
+    ATOM moduleQueryAtom;
+    HHOOK moduleQueryHook;
+    uint32_t debugMask;
+    uint32_t debugThreadId;
+    HWND debugOwner;
+    DWORD debugOwnerPid;
+    HHOOK debugHook;
+    uint32_t hhk[5];
+    LLMouseShared ll;
+    uint32_t mainFlag;
+    uint32_t wndFlag;
+    uint32_t wheelFlag;
+    uint32_t mapFlags;
+    HookOwner getMsg;
+    HookOwner callWnd;
+    HookOwner mouse;
+    volatile LONG detachCount;
+    volatile LONG attachCount;
+};
+
+struct HookLocal {
+    HINSTANCE module;
+    DWORD osMajor;
+    char exePath[260];
+    int exePathLen;
+    int exeNamePos;
+    UINT getModuleMsg;
+};
+
+extern HookShared g_shared;
+extern HookLocal g_local;
+
+LRESULT CALLBACK GetMsgHookProc(int code, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK CallWndHookProc(int code, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK MouseHookProc(int code, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK DebugHookProc(int code, WPARAM wParam, LPARAM lParam);

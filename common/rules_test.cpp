@@ -1,0 +1,316 @@
+// Rule files: the reader's cases, the writer's line format and a byte-for-byte round trip,
+// the image layout and its size, and the shipped templates.
+#include "common/rules.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "common/heap.h"
+
+namespace {
+
+struct Rule {
+    uint32_t flags;
+    uint32_t value;
+    uint32_t value2;
+    std::string title;
+    int32_t id;
+    std::string file;
+    std::string cls;
+};
+
+bool operator==(const Rule& a, const Rule& b) {
+    return a.flags == b.flags && a.value == b.value && a.value2 == b.value2 && a.title == b.title &&
+           a.id == b.id && a.file == b.file && a.cls == b.cls;
+}
+
+void PrintTo(const Rule& r, std::ostream* os) {
+    *os << std::hex << "{0x" << r.flags << ", 0x" << r.value << ", 0x" << r.value2 << std::dec << ", \""
+        << r.title << "\", " << r.id << ", \"" << r.file << "\", \"" << r.cls << "\"}";
+}
+
+std::vector<Rule> Parse(const std::string& text) {
+    std::vector<char> buf(text.begin(), text.end());
+    buf.push_back(0);
+    RuleRecord* recs = nullptr;
+    int n = ParseRuleBuffer(buf.data(), &recs);
+    std::vector<Rule> out;
+    for (int i = 0; i < n; ++i) {
+        const RuleRecord& r = recs[i];
+        EXPECT_EQ(static_cast<size_t>(r.titleLen), strlen(r.title)) << "title terminated in place";
+        EXPECT_EQ(static_cast<size_t>(r.fileLen), strlen(r.file));
+        out.push_back({r.flags, r.value, r.value2, std::string(r.title, r.titleLen), r.id,
+                       std::string(r.file, r.fileLen), std::string(r.cls, r.classLen)});
+    }
+    HeapFreeBytes(recs);
+    return out;
+}
+
+Rule Short(const std::string& cls) { return {0x45, 0, 0, "", -1, "", cls}; }
+
+struct ParseCase {
+    const char* name;
+    std::string text;
+    std::vector<Rule> want;
+};
+
+// CP932 double-byte characters: "ポ" is 0x83 0x7C, its trail byte the separator's; "あ" 0x82 0xA0.
+const ParseCase kParseCases[] = {
+    {"all fields, class length 0 takes the rest of the line",
+     "0x0041|0x00000001|0|Title|-1|a.exe||Edit\r\n", {{0x41, 1, 0, "Title", -1, "a.exe", "Edit"}}},
+    {"numbers in all accepted forms",
+     "41|0X053F0BE9|0x00000002|t| -12abc|f|4|Edit\r\n", {{0x41, 0x053F0BE9, 2, "t", -12, "f", "Edit"}}},
+    {"class length runs across the line end and takes the next line",
+     "0x41|1|0|t|0|f|5|abc\r\nnext line\r\nEdit\r\n",
+     {{0x41, 1, 0, "t", 0, "f", "abc\r\n"}, Short("Edit")}},
+    {"class length beyond the text: no class", "0x41|1|0|t|0|f|99|abc", {{0x41, 1, 0, "t", 0, "f", ""}}},
+    {"comment ended by a single LF", ";comment\nEdit\r\n", {Short("Edit")}},
+    {"last rule without line end", "0x41|1|0|t|7|f|4|Edit", {{0x41, 1, 0, "t", 7, "f", "Edit"}}},
+    {"class with a bar, written with its length", "0x41|1|0|t|0|f|3|a|b\r\nX\r\n",
+     {{0x41, 1, 0, "t", 0, "f", "a|b"}, Short("X")}},
+    {"a line of only a class name", "Notepad\r\n", {Short("Notepad")}},
+    {"fewer than seven separators: the whole line is a class", "0x41|1|0|t|0|f\r\n", {Short("0x41|1|0|t|0|f")}},
+    {"comments are ';' or '!' in the first byte only", ";a\r\n!b\r\n ;c\r\n#d\r\n",
+     {Short(" ;c"), Short("#d")}},
+    {"runs of line ends are skipped", "\r\n\r\n\nA\r\r\n\nB", {Short("A"), Short("B")}},
+    {"class length that cuts a double-byte character: no class", "0x41|1|0|t|0|f|1|\x82\xA0\r\nB\r\n",
+     {{0x41, 1, 0, "t", 0, "f", ""}, Short("B")}},
+    {"a trail byte equal to the separator stays in its field", "0x81|0|0|\x83\x7C|0|\x83\x7C.exe||X\r\n",
+     {{0x81, 0, 0, "\x83\x7C", 0, "\x83\x7C.exe", "X"}}},
+    {"exact class length, the next line is its own", "0x41|1|0|t|0|f|4|Edit\r\nB\r\n",
+     {{0x41, 1, 0, "t", 0, "f", "Edit"}, Short("B")}},
+    {"rule lines ended by a single LF or CR do not swallow the next",
+     "0x41|1|0|t|0|f||A\n0x41|2|0|t|0|f|1|B\r0x41|3|0|t|0|f||C",
+     {{0x41, 1, 0, "t", 0, "f", "A"}, {0x41, 2, 0, "t", 0, "f", "B"}, {0x41, 3, 0, "t", 0, "f", "C"}}},
+    {"text after the class terminator is ignored", "0x41|1|0|t|0|f|2|ABxyz\r\nB\r\n",
+     {{0x41, 1, 0, "t", 0, "f", "AB"}, Short("B")}},
+    {"empty fields", "0|0|0||-1|||\r\n", {{0, 0, 0, "", -1, "", ""}}},
+    {"only comments and line ends", ";x\r\n\r\n!y", {}},
+    {"empty text", "", {}},
+};
+
+TEST(RuleFile, Reader) {
+    for (const ParseCase& c : kParseCases)
+        EXPECT_EQ(Parse(c.text), c.want) << c.name;
+}
+
+TEST(RuleFile, LineCountBoundsTheParse) {
+    for (const ParseCase& c : kParseCases)
+        EXPECT_GE(CountRuleLines(c.text.c_str()), static_cast<int>(c.want.size())) << c.name;
+    EXPECT_EQ(CountRuleLines(";a\nA\r\n!b\rB"), 2);
+}
+
+TEST(RuleFile, AllocationFailureGivesNoRules) {
+    std::string text = "Edit\r\n";
+    HeapFailAfter(0);
+    RuleRecord* recs = reinterpret_cast<RuleRecord*>(1);
+    EXPECT_EQ(ParseRuleBuffer(text.data(), &recs), 0);
+    EXPECT_EQ(recs, nullptr);
+    HeapFailAfter(-1);
+}
+
+std::string Line(const RuleLine& r) {
+    int n = FormatRuleLine(r, nullptr, 0);
+    std::string s(static_cast<size_t>(n), '\0');
+    EXPECT_EQ(FormatRuleLine(r, s.data(), n), n);
+    return s;
+}
+
+TEST(RuleFile, WriterLineFormat) {
+    struct Case {
+        RuleLine rule;
+        const char* want;
+    } cases[] = {
+        {{0, 0, 0, -1, nullptr, nullptr, nullptr, -1}, "0|0|0||-1|||\r\n"},
+        {{0x41, 0x053F0BE9, 0, 12, "Title", "notepad.exe", "Edit", -1},
+         "0x0041|0x053F0BE9|0|Title|12|notepad.exe|4|Edit\r\n"},
+        {{0x10061, 5, 2, 0, "", "", "", -1}, "0x10061|0x00000005|0x00000002||0|||\r\n"},
+        {{0x1, 1, 0, -2147483647 - 1, "a|b\r\nc", "C:\\x|y.exe", "a|b\r\nc", -1},
+         "0x0001|0x00000001|0|a b|-2147483648|C:\\x y.exe|6|a|b\r\nc\r\n"},
+        {{0x1, 1, 0, 0, "\x83\x7C", nullptr, "AB", 1}, "0x0001|0x00000001|0|\x83\x7C|0||1|A\r\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Line(c.rule), c.want);
+    char small[8];
+    EXPECT_EQ(FormatRuleLine(cases[1].rule, small, sizeof small), 0);
+}
+
+TEST(RuleFile, RoundTripByteForByte) {
+    const std::string file =
+        "0x0041|0x053F0BE9|0|Title|12|notepad.exe|4|Edit\r\n"
+        "0x10061|0x00008000|0x00000002|(\x90\x56\x8B\x4B)|-1|C:\\Windows\\notepad.exe||\r\n"
+        "0x0C45|0x00000001|0|\x83\x7C|0||6|a|b\r\nc\r\n"
+        "0|0|0||-1|||\r\n"
+        "0x0045|0|0||-1||22|ApplicationFrameWindow\r\n";
+    std::vector<Rule> rules = Parse(file);
+    ASSERT_EQ(rules.size(), 5u);
+    std::string again;
+    for (const Rule& r : rules)
+        again += Line({r.flags, r.value, r.value2, r.id, r.title.c_str(), r.file.c_str(), r.cls.c_str(),
+                       static_cast<int32_t>(r.cls.size())});
+    EXPECT_EQ(again, file);
+    EXPECT_EQ(Parse(again), rules);
+}
+
+TEST(RuleFile, ShortFormIsWrittenInFull) {
+    std::vector<Rule> rules = Parse("Notepad\r\n");
+    ASSERT_EQ(rules.size(), 1u);
+    const Rule& r = rules[0];
+    std::string line = Line({r.flags, r.value, r.value2, r.id, r.title.c_str(), r.file.c_str(),
+                             r.cls.c_str(), -1});
+    EXPECT_EQ(line, "0x0045|0|0||-1||7|Notepad\r\n");
+    EXPECT_EQ(Parse(line), rules);
+}
+
+uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+}
+
+std::string Str(const std::vector<uint8_t>& b, uint32_t off) {
+    return std::string(reinterpret_cast<const char*>(b.data() + off));
+}
+
+std::vector<uint8_t> Image(std::string text, int* kept = nullptr) {
+    RuleRecord recs[16];
+    int n = ParseRuleText(text.data(), recs, 16);
+    uint32_t size = RuleImageSize(recs, n, kept);
+    std::vector<uint8_t> image(size, 0xCC);
+    if (size) {
+        EXPECT_EQ(FillRuleImage(recs, n, image.data(), size), size);
+    }
+    return image;
+}
+
+TEST(RuleImage, LayoutAndSize) {
+    int kept = -1;
+    std::vector<uint8_t> b = Image(
+        "0x00F1|0x00000011|0x00000022|Title|12|C:\\bin\\ed*it.exe|4|Edit\r\n"  // all tests
+        "0x0000|1|0|Unused|0|x.exe|1|X\r\n"                                    // left out
+        "0x0002|0x00000033|0|NoCaption|7|y.exe|2|YY\r\n"                       // kept, tests nothing
+        "Static\r\n",                                                          // short form
+        &kept);
+    ASSERT_EQ(kept, 3);
+    // 44 x 3 + 10, then 4 + title (only with 0x80) + file + class, as parsed, per kept rule.
+    const uint32_t size = 44 * 3 + 10 + (4 + 5 + 16 + 4) + (4 + 0 + 5 + 2) + (4 + 0 + 0 + 6);
+    ASSERT_EQ(b.size(), size);
+    EXPECT_EQ(U32(b, 0), size);
+    EXPECT_EQ(U32(b, 4), 3u);
+
+    const size_t r0 = 8, r1 = 8 + 44, r2 = 8 + 88;
+    const uint32_t area = 8 + 44 * 3;
+    EXPECT_EQ(U32(b, r0 + kRecFlags), 0xF1u);
+    EXPECT_EQ(U32(b, r0 + kRecValue), 0x11u);
+    EXPECT_EQ(U32(b, r0 + kRecValue2), 0x22u);
+    EXPECT_EQ(U32(b, r0 + kRecTitleOff), area);
+    EXPECT_EQ(Str(b, area), "Title");
+    EXPECT_EQ(U32(b, r0 + kRecTitleLen), 5u);
+    EXPECT_EQ(U32(b, r0 + kRecId), 12u);
+    EXPECT_EQ(U32(b, r0 + kRecFileOff), area + 6);
+    EXPECT_EQ(Str(b, area + 6), "C:\\bin\\ed") << "cut before '*'";
+    EXPECT_EQ(U32(b, r0 + kRecFileLen), 9u);
+    EXPECT_EQ(U32(b, r0 + kRecFileNamePos), 7u);
+    EXPECT_EQ(U32(b, r0 + kRecClassOff), area + 16);
+    EXPECT_EQ(Str(b, area + 16), "Edit");
+    EXPECT_EQ(U32(b, r0 + kRecClassLen), 4u);
+
+    // Without match flags the strings are stored empty and the identifier as -1.
+    EXPECT_EQ(U32(b, r1 + kRecFlags), 2u);
+    EXPECT_EQ(U32(b, r1 + kRecValue), 0x33u);
+    EXPECT_EQ(U32(b, r1 + kRecTitleLen), 0u);
+    EXPECT_EQ(U32(b, r1 + kRecTitleOff), area + 21);
+    EXPECT_EQ(b[area + 21], 0);
+    EXPECT_EQ(U32(b, r1 + kRecId), 0xFFFFFFFFu);
+    EXPECT_EQ(U32(b, r1 + kRecFileOff), area + 22);
+    EXPECT_EQ(U32(b, r1 + kRecFileLen), 0u);
+    EXPECT_EQ(U32(b, r1 + kRecFileNamePos), 0u);
+    EXPECT_EQ(U32(b, r1 + kRecClassOff), area + 23);
+    EXPECT_EQ(U32(b, r1 + kRecClassLen), 0u);
+
+    EXPECT_EQ(U32(b, r2 + kRecFlags), 0x45u);
+    EXPECT_EQ(U32(b, r2 + kRecId), 0xFFFFFFFFu);
+    EXPECT_EQ(U32(b, r2 + kRecClassOff), area + 26);
+    EXPECT_EQ(Str(b, area + 26), "Static");
+    EXPECT_EQ(U32(b, r2 + kRecClassLen), 6u);
+    // The final zero byte follows the last string; the rest of the size is zero.
+    for (uint32_t i = area + 33; i < size; ++i)
+        EXPECT_EQ(b[i], 0) << i;
+}
+
+TEST(RuleImage, BareFileNameHasIndexZero) {
+    std::vector<uint8_t> b = Image("0x21|1|0||0|notepad.exe||\r\n");
+    ASSERT_FALSE(b.empty());
+    EXPECT_EQ(U32(b, 8 + kRecFileLen), 11u);
+    EXPECT_EQ(U32(b, 8 + kRecFileNamePos), 0u);
+}
+
+TEST(RuleImage, NoRuleInUseGivesNoImage) {
+    int kept = -1;
+    EXPECT_TRUE(Image("0x40|1|0|t|0|f|4|Edit\r\n0x0|0|0||0|||\r\n", &kept).empty());
+    EXPECT_EQ(kept, 0);
+    EXPECT_EQ(RuleImageSize(nullptr, 0, nullptr), 0u);
+    RuleRecord r{};
+    r.flags = 1;
+    EXPECT_EQ(FillRuleImage(&r, 1, nullptr, 100), 0u);
+    uint8_t small[8];
+    EXPECT_EQ(FillRuleImage(&r, 1, small, sizeof small), 0u);
+}
+
+std::string Narrow(const WChar* s) {
+    std::string out;
+    for (; *s; ++s)
+        out += static_cast<char>(*s);
+    return out;
+}
+
+TEST(RuleImage, MappingName) {
+    WChar name[64];
+    EXPECT_EQ(FormatRuleImageName(name, 64, KELO_RULE_STEM_WHEEL, 0x10010, 3), 22);
+    EXPECT_EQ(Narrow(name), "Kelo64MapFlag0x10010 3");
+    EXPECT_GT(FormatRuleImageName(name, 64, KELO_RULE_STEM_WINDOW, 0xABCDEF01u, 255), 0);
+    EXPECT_EQ(Narrow(name), "Kelo64MapWnd0xABCDEF01 255");
+    EXPECT_GT(FormatRuleImageName(name, 64, KELO_RULE_STEM_WINDOW, 0, 0), 0);
+    EXPECT_EQ(Narrow(name), "Kelo64MapWnd0x0 0");
+    EXPECT_EQ(FormatRuleImageName(name, 22, KELO_RULE_STEM_WHEEL, 0x10010, 3), 0);
+    EXPECT_EQ(name[0], 0);
+    EXPECT_EQ(FormatRuleImageName(name, 23, KELO_RULE_STEM_WHEEL, 0x10010, 3), 22);
+}
+
+// The templates are shipped beside the programs; every rule in them must be in use and match
+// by class only.
+std::string ReadTemplate(const char* name) {
+    std::string here = __FILE__;
+    std::string root = here.substr(0, here.rfind("common"));
+    std::ifstream in(root + "main/templates/" + name, std::ios::binary);
+    if (!in)
+        in.open("Z:" + root + "main/templates/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(RuleTemplates, ParseIntoTheIntendedRules) {
+    struct Case {
+        const char* file;
+        size_t rules;
+        uint32_t flags;
+    } cases[] = {{"InitFlag.ini", 6, 0x41}, {"InitWnd.ini", 3, 0x41}};
+    for (const Case& c : cases) {
+        std::string text = ReadTemplate(c.file);
+        ASSERT_FALSE(text.empty()) << c.file;
+        std::vector<Rule> rules = Parse(text);
+        EXPECT_EQ(rules.size(), c.rules) << c.file;
+        for (const Rule& r : rules) {
+            EXPECT_EQ(r.flags, c.flags) << c.file << " " << r.cls;
+            EXPECT_FALSE(r.cls.empty()) << c.file;
+            EXPECT_FALSE(r.title.empty()) << c.file;
+        }
+        int kept = 0;
+        EXPECT_GT(Image(text, &kept).size(), 0u);
+        EXPECT_EQ(static_cast<size_t>(kept), c.rules);
+    }
+}
+
+}  // namespace

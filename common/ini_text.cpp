@@ -60,6 +60,19 @@ char* NextLine(char* p) {
     return p;
 }
 
+// The ']' that closes the header starting at p ('['), or null when the line has none and so
+// is no header.
+char* HeaderEnd(char* p) {
+    char* q = p + 1;
+    while (*q && *q != ']' && !IsLineBreak(*q))
+        q = Next(q);
+    return *q == ']' ? q : nullptr;
+}
+
+bool IsHeader(char* p) {
+    return *p == '[' && HeaderEnd(p);
+}
+
 int NameLength(const char* s) {
     return static_cast<int>(std::strlen(s));
 }
@@ -77,7 +90,7 @@ char* FindKeyLine(const char* key, char** cursor, char** lineStart) {
             ++p;
         char* first = p;
         p = SkipBlanks(p);
-        if (!*p || *p == '[') {
+        if (!*p || IsHeader(p)) {
             // New keys go here: behind the section's last non-empty line.
             *cursor = line;
             return nullptr;
@@ -167,12 +180,10 @@ char* IniFindSection(const char* section, char** cursor) {
         while (IsLineBreak(*p))
             ++p;
         p = SkipBlanks(p);
-        if (*p == '[') {
+        char* q = *p == '[' ? HeaderEnd(p) : nullptr;
+        if (q) {
             char* name = p + 1;
-            char* q = name;
-            while (*q && *q != ']' && !IsLineBreak(*q))
-                q = Next(q);
-            if (*q == ']' && q - name == len && CpEqualNoCaseA(name, len, section, len)) {
+            if (q - name == len && CpEqualNoCaseA(name, len, section, len)) {
                 *cursor = NextLine(q + 1);
                 return *cursor;
             }
@@ -300,7 +311,7 @@ IniText IniSetString(const char* section, const char* key, const WChar* value, I
             if (a)
                 CpFromWide(value, wlen, w, static_cast<int>(a));
             w += a;
-            PutStr(w, end);
+            Put(w, end, std::strlen(end) + 1);
         } else {
             const size_t at = static_cast<size_t>(cursor - base);
             const bool breakFirst = at > 0 && !IsLineBreak(base[at - 1]);
@@ -317,7 +328,7 @@ IniText IniSetString(const char* section, const char* key, const WChar* value, I
                 CpFromWide(value, wlen, w, static_cast<int>(a));
             w += a;
             w = PutStr(w, "\r\n");
-            PutStr(w, base + at);
+            Put(w, base + at, std::strlen(base + at) + 1);
         }
     } else {
         const size_t sectionLen = std::strlen(section);

@@ -117,6 +117,11 @@ int IniSave(const WChar* path, const char* text) {
     if (len > kMaxIniBytes)
         return 0;
 
+    // A read-only settings file is never replaced (writing it in place would be refused too).
+    const DWORD attributes = GetFileAttributesW(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+        return 0;
+
     // The temporary file goes beside the target so the final rename stays on one volume.
     WCHAR dir[MAX_PATH];
     const int pos = GetFileNamePosW(path);

@@ -1,0 +1,321 @@
+#include "hook/snap/snap_targets.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using namespace SnapWndFlag;
+
+// One window of a fake desktop, listed from the top of the Z order down.
+struct FakeWnd {
+    FakeWnd(SnapRect r, uint32_t ex = 0, bool vis = true, bool excl = false, bool other = false)
+        : rect(r), exStyle(ex), visible(vis), excluded(excl), otherParent(other) {}
+    SnapRect rect;
+    uint32_t exStyle;
+    bool visible;
+    bool excluded;               // its rule carries NoSnapTarget
+    bool otherParent;            // a child of another parent
+    std::vector<SnapRect> shape; // window region, relative to rect's top-left; empty: none
+};
+
+// What the Win32 enumeration does with the facts of each window.
+struct Collected {
+    SnapTargetList list;
+    SnapRect storage[kSnapAreaCapDefault];
+    SnapArea area;
+    int judged = 0;
+};
+
+void Collect(Collected* out, const std::vector<FakeWnd>& desk, uint32_t flags,
+             const std::vector<SnapRect>& monitors, bool haveArea = true) {
+    SnapAreaInit(&out->area, out->storage, kSnapAreaCapDefault);
+    for (const SnapRect& m : monitors)
+        SnapAreaAdd(&out->area, m);
+    SnapCollect c;
+    SnapCollectBegin(&c, &out->list, flags, haveArea ? &out->area : nullptr);
+    for (const FakeWnd& w : desk) {
+        ++out->judged;
+        SnapWindowFacts f{w.visible, false, w.otherParent, w.rect, w.exStyle, w.excluded};
+        const int verdict = SnapJudgeWindow(&c, f);
+        if (verdict == kSnapStop) break;
+        if (verdict == kSnapSkip) continue;
+        const SnapRect* shape = w.shape.empty() ? nullptr : w.shape.data();
+        if (!SnapCollectWindow(&c, verdict, f, w.rect, shape, static_cast<int>(w.shape.size())))
+            break;
+    }
+}
+
+const std::vector<SnapRect> kMonitor = {{-1000, -1000, 2000, 2000}};
+
+uint32_t WordOf(const SnapRect& target, const std::vector<SnapRect>& above,
+                const std::vector<SnapRect>& monitors = kMonitor) {
+    std::vector<FakeWnd> desk;
+    for (const SnapRect& r : above)
+        desk.push_back({r});
+    desk.push_back({target});
+    Collected c;
+    Collect(&c, desk, 0, monitors);
+    for (int i = 0; i < c.list.count; ++i) {
+        const SnapRect& r = c.list.rect[i];
+        if (r.left == target.left && r.top == target.top && r.right == target.right &&
+            r.bottom == target.bottom)
+            return c.list.vis[i];
+    }
+    return kSnapAllEdgesHidden; // not stored
+}
+
+struct VisCase {
+    const char* name;
+    std::vector<SnapRect> above;
+    std::vector<SnapRect> monitors;
+    uint32_t word;
+};
+
+// The target is (0, 0)-(100, 100); quarters of each edge are 25 pixels long.
+const VisCase kVisCases[] = {
+    {"uncovered", {}, kMonitor, 0x00000000},
+    {"right half covered", {{50, -10, 200, 200}}, kMonitor, 0x08003030},
+    {"left half covered", {{-10, -10, 50, 200}}, kMonitor, 0x00080303},
+    {"only the last quarter of the top edge", {{-10, -10, 75, 200}}, kMonitor, 0x00080404},
+    {"only the first quarter of the top edge", {{25, -10, 200, 200}}, kMonitor, 0x08004040},
+    {"top-left corner pixel covered", {{-10, -10, 1, 1}}, kMonitor, 0x00010001},
+    {"top-right corner pixel covered", {{99, -10, 120, 1}}, kMonitor, 0x01000010},
+    {"bottom half covered", {{-10, 50, 200, 200}}, kMonitor, 0x60600800},
+    {"top band covered", {{-10, -10, 200, 60}}, kMonitor, 0x06060008},
+    {"a gap in the middle of the top edge is not expressed", {{40, -10, 60, 5}}, kMonitor, 0},
+    {"two windows together hide the right half",
+     {{50, -10, 200, 50}, {50, 50, 200, 200}},
+     kMonitor,
+     0x08003030},
+    {"left of it off the monitor", {}, {{50, -1000, 2000, 2000}}, 0x00080303},
+    {"monitors side by side leave nothing hidden",
+     {},
+     {{-1000, -1000, 50, 2000}, {50, -1000, 2000, 2000}},
+     0},
+};
+
+class EdgeVisibilityTable : public ::testing::TestWithParam<VisCase> {};
+
+TEST_P(EdgeVisibilityTable, Word) {
+    const VisCase& c = GetParam();
+    EXPECT_EQ(WordOf({0, 0, 100, 100}, c.above, c.monitors), c.word) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Snap, EdgeVisibilityTable, ::testing::ValuesIn(kVisCases));
+
+TEST(SnapTargets, CompletelyCoveredWindowIsNotStoredButStillHides) {
+    // Top window covers the middle one completely; the bottom one is only partly below it.
+    std::vector<FakeWnd> desk = {
+        {{0, 0, 300, 300}},
+        {{50, 50, 250, 250}},
+        {{200, 0, 400, 100}},
+    };
+    Collected c;
+    Collect(&c, desk, 0, kMonitor);
+    ASSERT_EQ(c.list.count, 2);
+    EXPECT_EQ(c.list.rect[0].left, 0);
+    EXPECT_EQ(c.list.rect[1].left, 200);
+    // (200, 0)-(400, 100): x below 300 is covered, so its top edge starts in the second
+    // quarter... exactly at its middle: quarters 200-250, 250-300 hidden, so code 3.
+    EXPECT_EQ(SnapEdgeByte(c.list.vis[1], kSnapEdgeTop), 0x03u);
+    EXPECT_EQ(SnapEdgeByte(c.list.vis[1], kSnapEdgeLeft), kSnapEdgeHidden);
+}
+
+TEST(SnapTargets, SnapHideStoresEveryWindowWithWordZero) {
+    std::vector<FakeWnd> desk = {
+        {{0, 0, 300, 300}}, {{50, 50, 250, 250}}, // entirely behind the first
+    };
+    Collected c;
+    Collect(&c, desk, SnapHide, kMonitor);
+    ASSERT_EQ(c.list.count, 2);
+    EXPECT_EQ(c.list.vis[0], 0u);
+    EXPECT_EQ(c.list.vis[1], 0u);
+}
+
+TEST(SnapTargets, WithoutFreeAreaEveryEdgeCountsVisible) {
+    std::vector<FakeWnd> desk = {{{0, 0, 300, 300}}, {{50, 50, 250, 250}}};
+    Collected c;
+    Collect(&c, desk, 0, kMonitor, /*haveArea=*/false);
+    ASSERT_EQ(c.list.count, 2);
+    EXPECT_EQ(c.list.vis[1], 0u);
+}
+
+struct QualifyCase {
+    const char* name;
+    FakeWnd above; // the window under test, above a probe window (0,0)-(100,100)
+    uint32_t flags;
+    bool stored;       // the window under test is a target
+    uint32_t probeVis; // what remains visible of the probe below it
+};
+
+constexpr uint32_t kLayered = kSnapWsExLayered;
+constexpr uint32_t kClickThrough = kSnapWsExLayered | kSnapWsExTransparent;
+// The window under test covers the right half of the probe.
+constexpr SnapRect kRightHalf = {50, -10, 200, 200};
+constexpr uint32_t kRightHalfHidden = 0x08003030;
+
+const QualifyCase kQualifyCases[] = {
+    {"plain window", {kRightHalf}, 0, true, kRightHalfHidden},
+    {"invisible", {kRightHalf, 0, false}, 0, false, 0},
+    {"other parent", {kRightHalf, 0, true, false, true}, 0, false, 0},
+    {"empty rectangle", {{50, 50, 50, 200}}, 0, false, 0},
+    {"excluded by its rule still hides", {kRightHalf, 0, true, true}, 0, false, kRightHalfHidden},
+    {"click-through, NoSnapLay", {kRightHalf, kClickThrough}, NoSnapLay, false, 0},
+    {"click-through, without NoSnapLay", {kRightHalf, kClickThrough}, 0, true, kRightHalfHidden},
+    {"layered, NoSnapLay: a target that hides nothing", {kRightHalf, kLayered}, NoSnapLay, true, 0},
+    {"layered, without NoSnapLay", {kRightHalf, kLayered}, 0, true, kRightHalfHidden},
+};
+
+class QualifyTable : public ::testing::TestWithParam<QualifyCase> {};
+
+TEST_P(QualifyTable, StoredAndHiding) {
+    const QualifyCase& q = GetParam();
+    std::vector<FakeWnd> desk = {q.above, {{0, 0, 100, 100}}};
+    Collected c;
+    Collect(&c, desk, q.flags, kMonitor);
+    ASSERT_EQ(c.list.count, q.stored ? 2 : 1) << q.name;
+    const int probe = c.list.count - 1;
+    EXPECT_EQ(c.list.rect[probe].right, 100) << q.name;
+    EXPECT_EQ(c.list.vis[probe], q.probeVis) << q.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Snap, QualifyTable, ::testing::ValuesIn(kQualifyCases));
+
+TEST(SnapTargets, MovingWindowIsNoTarget) {
+    SnapTargetList list;
+    SnapCollect c;
+    SnapCollectBegin(&c, &list, 0, nullptr);
+    SnapWindowFacts f{true, true, false, {0, 0, 10, 10}, 0, false};
+    EXPECT_EQ(SnapJudgeWindow(&c, f), kSnapSkip);
+}
+
+TEST(SnapTargets, StopsAtThirtyTwoTargets) {
+    std::vector<FakeWnd> desk;
+    for (int i = 0; i < 40; ++i)
+        desk.push_back({{i * 50, 0, i * 50 + 40, 40}});
+    Collected c;
+    Collect(&c, desk, 0, kMonitor);
+    EXPECT_EQ(c.list.count, kSnapTargetCap);
+    EXPECT_EQ(c.list.rect[31].left, 31 * 50); // the first 32 from the top
+    EXPECT_EQ(c.judged, kSnapTargetCap);      // the enumeration ended with the 32nd
+}
+
+TEST(SnapTargets, RegionShapeHidesOnlyWhatItCovers) {
+    // A window whose region is a small square in its top-left corner: the window below is
+    // hidden only there, although the window rectangle covers it whole.
+    FakeWnd top{{-50, -50, 200, 200}};
+    top.shape = {{0, 0, 60, 60}}; // screen (-50, -50)-(10, 10)
+    std::vector<FakeWnd> desk = {top, {{0, 0, 100, 100}}};
+    Collected c;
+    Collect(&c, desk, 0, kMonitor);
+    ASSERT_EQ(c.list.count, 2);
+    // Top edge: first quarter (0-25) is partly visible, but its corner is covered: code 1.
+    EXPECT_EQ(c.list.vis[1], 0x00010001u);
+}
+
+struct BoundsCase {
+    const char* name;
+    bool compositor;
+    bool frameOk;
+    SnapRect frame;
+    int rgnType;
+    SnapRect box;
+    int mode;
+    SnapRect bounds;
+};
+
+constexpr SnapRect kWr = {100, 100, 300, 250};
+
+const BoundsCase kBoundsCases[] = {
+    {"frame bounds inside", true, true, {107, 100, 293, 243}, 0, {}, 2, {107, 100, 293, 243}},
+    {"frame bounds equal: the window rectangle", true, true, kWr, 0, {}, 0, kWr},
+    {"frame bounds unreadable", true, false, {1, 2, 3, 4}, 0, {}, 0, kWr},
+    {"no region", false, false, {}, 1, kWr, 1, kWr},
+    {"circle region", false, false, {}, 3, {150, 125, 250, 225}, 1, {150, 125, 250, 225}},
+    {"region larger than the window",
+     false,
+     false,
+     {},
+     2,
+     {0, 0, 200, 200},
+     1,
+     {100, 100, 200, 200}},
+    {"region outside the window", false, false, {}, 2, {0, 0, 50, 50}, 0, kWr},
+    {"region unreadable", false, false, {}, 0, {150, 125, 250, 225}, 0, kWr},
+};
+
+class BoundsTable : public ::testing::TestWithParam<BoundsCase> {};
+
+TEST_P(BoundsTable, ModeAndBounds) {
+    const BoundsCase& b = GetParam();
+    SnapRect out{};
+    const int mode = b.compositor ? SnapBoundsFromFrame(kWr, b.frameOk, b.frame, &out)
+                                  : SnapBoundsFromRegion(kWr, b.rgnType, b.box, &out);
+    EXPECT_EQ(mode, b.mode) << b.name;
+    EXPECT_EQ(out.left, b.bounds.left) << b.name;
+    EXPECT_EQ(out.top, b.bounds.top) << b.name;
+    EXPECT_EQ(out.right, b.bounds.right) << b.name;
+    EXPECT_EQ(out.bottom, b.bounds.bottom) << b.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Snap, BoundsTable, ::testing::ValuesIn(kBoundsCases));
+
+TEST(SnapTargets, BoundsFlags) {
+    EXPECT_FALSE(SnapWantsBounds(0));
+    EXPECT_TRUE(SnapWantsBounds(SnapRgn));
+    EXPECT_TRUE(SnapBoundsUseCompositor(SnapRgn));
+    EXPECT_FALSE(SnapBoundsUseCompositor(SnapRgn | NoSnapDWM));
+}
+
+TEST(SnapTargets, Insets) {
+    int32_t in[8];
+    SnapInsets({0, 0, 100, 60}, 10, in);
+    const int32_t want[8] = {-10, 10, 25, 50, 75, 15, 30, 45};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(in[i], want[i]) << i;
+    SnapInsets({-101, -61, 0, 0}, 4, in); // odd sizes round down
+    const int32_t odd[8] = {-4, 4, 25, 50, 75, 15, 30, 45};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(in[i], odd[i]) << i;
+}
+
+TEST(SnapArea, SubtractThatDoesNotFitLeavesTheAreaUnchanged) {
+    SnapRect storage[3];
+    SnapArea a;
+    SnapAreaInit(&a, storage, 3);
+    ASSERT_TRUE(SnapAreaAdd(&a, {0, 0, 100, 100}));
+    // A hole in the middle needs four pieces; only three fit.
+    EXPECT_FALSE(SnapAreaSubtract(&a, {40, 40, 60, 60}));
+    EXPECT_EQ(a.count, 1);
+    EXPECT_TRUE(SnapAreaHasPoint(&a, {50, 50}));
+    // A bite from the corner needs two.
+    EXPECT_TRUE(SnapAreaSubtract(&a, {-10, -10, 50, 50}));
+    EXPECT_FALSE(SnapAreaHasPoint(&a, {49, 49}));
+    EXPECT_TRUE(SnapAreaHasPoint(&a, {50, 49}));
+    EXPECT_TRUE(SnapAreaHasPoint(&a, {49, 50}));
+}
+
+TEST(SnapArea, OverlappingRectanglesAndFullRemoval) {
+    SnapRect storage[16];
+    SnapArea a;
+    SnapAreaInit(&a, storage, 16);
+    SnapAreaAdd(&a, {0, 0, 100, 100});
+    SnapAreaAdd(&a, {50, 50, 150, 150}); // mirrored or overlapping monitors
+    EXPECT_TRUE(SnapAreaSubtract(&a, {0, 0, 150, 150}));
+    EXPECT_EQ(a.count, 0);
+    EXPECT_FALSE(SnapAreaHitsRect(&a, {0, 0, 1000, 1000}));
+    EXPECT_FALSE(SnapAreaHitsRect(&a, {5, 5, 5, 6})); // an empty probe never hits
+}
+
+TEST(SnapTargets, ExtremeCoordinatesAreClamped) {
+    std::vector<FakeWnd> desk = {{{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}}};
+    Collected c;
+    Collect(&c, desk, 0, {{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}});
+    ASSERT_EQ(c.list.count, 1);
+    EXPECT_EQ(c.list.rect[0].left, -kSnapCoordLimit);
+    EXPECT_EQ(c.list.rect[0].right, kSnapCoordLimit);
+}
+
+} // namespace

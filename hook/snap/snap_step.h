@@ -2,6 +2,11 @@
 // The snap computation of one move or size step. Portable and allocation-free: the Win32 side
 // (the temporary subclass procedure) reads the keys, the cursor and the area, calls SnapStep
 // with the proposed rectangle of WM_MOVING or WM_SIZING and writes the answer back.
+//
+// At WM_ENTERSIZEMOVE: SnapMoveSizeWatched, SnapMergeFlags, SnapThreshold and
+// SnapShouldPrepare in locals (a second window of the process must not disturb the session of
+// the one being snapped); then WM_GETMINMAXINFO, SnapSessionBegin, the target collection of
+// snap_targets.h into session.targets, and the subclass. Each WM_MOVING or WM_SIZING: SnapStep.
 #include <cstdint>
 #include "hook/snap/snap_targets.h"
 

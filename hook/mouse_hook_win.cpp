@@ -1,0 +1,5 @@
+#include "hook/hook_shared_win.h"
+
+LRESULT CALLBACK MouseHookProc(int code, WPARAM wParam, LPARAM lParam) {
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}

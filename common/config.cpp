@@ -143,6 +143,39 @@ WChar* CfgGetTextAlloc(CfgKey key, unsigned n, const char* text) {
     return ReadHeapText(key, n, text, &given);
 }
 
+namespace {
+// "0" for 0, otherwise "0x" and at least `digits` upper-case hexadecimal digits.
+int AppendHex(uint32_t v, int digits, WChar* out) {
+    if (v == 0) {
+        out[0] = KW('0');
+        return 1;
+    }
+    int n = 8;
+    while (n > digits && !(v >> ((n - 1) * 4)))
+        --n;
+    out[0] = KW('0');
+    out[1] = KW('x');
+    for (int i = 0; i < n; ++i) {
+        const unsigned d = (v >> ((n - 1 - i) * 4)) & 0xF;
+        out[2 + i] = static_cast<WChar>(d < 10 ? KW('0') + d : KW('A') + d - 10);
+    }
+    return 2 + n;
+}
+}  // namespace
+
+int CfgFormatPair(uint32_t first, uint32_t second, WChar* out, int cap) {
+    WChar buf[kCfgPairCap];
+    int len = AppendHex(first, 6, buf);
+    buf[len++] = KW(':');
+    len += AppendHex(second, 8, buf + len);
+    if (!out || len + 1 > cap)
+        return 0;
+    for (int i = 0; i < len; ++i)
+        out[i] = buf[i];
+    out[len] = 0;
+    return len;
+}
+
 WChar** BuildClassList(const WChar* text, WChar sep) {
     if (!text || !text[0])
         return nullptr;

@@ -432,6 +432,11 @@ int CfgGetText(CfgKey key, WChar* out, int cap, const char* text);
 // String key of any length, number n: a new heap string (HeapFreeBytes), or null when the value
 // is missing, empty or cannot be held.
 WChar* CfgGetTextAlloc(CfgKey key, unsigned n, const char* text);
+// The value text of a pair key as the settings program writes it: the first value as "0x%06X"
+// (or "0"), ':', the second as "0x%08X" (or "0"). Returns its length, 0 when cap is too small
+// (kCfgPairCap always suffices).
+constexpr int kCfgPairCap = 22;
+int CfgFormatPair(uint32_t first, uint32_t second, WChar* out, int cap);
 
 // ---------------------------------------------------------------------------------------------
 // The blocks handed to the hook DLL and the main program's copy of the settings

@@ -418,6 +418,36 @@ TEST(ConfigDictionary, WhatTheSettingsProgramWrites) {
     }
 }
 
+TEST(ConfigDictionary, PairTextAsTheSettingsProgramWritesIt) {
+    struct Case {
+        uint32_t first, second;
+        const char* want;
+    } cases[] = {
+        {0x12, 0, "0x000012:0"},
+        {0, 0, "0:0"},
+        {0x34000, 0x8A, "0x034000:0x0000008A"},
+        {0, 0x226, "0:0x00000226"},
+        {0xFFFFFFFF, 0xFFFFFFFF, "0xFFFFFFFF:0xFFFFFFFF"},
+        {0x1234567, 1, "0x1234567:0x00000001"},
+    };
+    for (const Case& c : cases) {
+        WChar text[kCfgPairCap];
+        ASSERT_EQ(CfgFormatPair(c.first, c.second, text, kCfgPairCap),
+                  static_cast<int>(std::strlen(c.want)));
+        EXPECT_EQ(Utf8(text), c.want);
+        // Read back as the main program reads it.
+        std::string ini = "[MouseBtn]\r\nBtnSet3=" + Utf8(text) + "\r\n";
+        uint32_t pair[2];
+        EXPECT_EQ(CfgGetPair(CfgBtnSet, 3, pair, ini.c_str()), 2);
+        EXPECT_EQ(pair[0], c.first) << c.want;
+        EXPECT_EQ(pair[1], c.second) << c.want;
+    }
+    // "0x000012:0" needs eleven units with its terminator.
+    WChar exact[11];
+    EXPECT_EQ(CfgFormatPair(0x12, 0, exact, 10), 0);
+    EXPECT_EQ(CfgFormatPair(0x12, 0, exact, 11), 10);
+}
+
 #ifndef _WIN32
 // Every string and the list allocate in load order; a failure leaves that one null and the
 // load goes on.

@@ -63,10 +63,14 @@ int CountRuleLines(const char* text) {
     char* p = const_cast<char*>(text);
     while (IsLineEnd(*p))
         ++p;
+    // Byte steps, not character steps: the parse may start a line right behind a lead byte
+    // that a character walk would join with the line end, so only a byte walk bounds the
+    // number of rules.
     int count = 0;
     while (*p) {
         char first = *p;
-        p = SkipToLineEnd(p);
+        while (*p && !IsLineEnd(*p))
+            ++p;
         while (IsLineEnd(*p))
             ++p;
         if (first != ';' && first != '!')

@@ -44,7 +44,8 @@ struct RuleRecord {
 // Files below this size are read; larger ones give no rules.
 constexpr size_t kRuleFileLimit = 65536;
 
-// Lines that are not comments (';' or '!' as the very first byte) in a NUL-terminated text.
+// Lines that are not comments (';' or '!' as the very first byte) in a NUL-terminated text,
+// counted byte by byte: never fewer than the rules the parse finds.
 int CountRuleLines(const char* text);
 // Parses the NUL-terminated text in place into at most `cap` records; returns how many.
 // The text is modified (separators and line ends become zero bytes).

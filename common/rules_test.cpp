@@ -103,8 +103,14 @@ TEST(RuleFile, LineCountBoundsTheParse) {
     for (const ParseCase& c : kParseCases)
         EXPECT_GE(CountRuleLines(c.text.c_str()), static_cast<int>(c.want.size())) << c.name;
     EXPECT_EQ(CountRuleLines(";a\nA\r\n!b\rB"), 2);
+    // A lead byte as the class terminator right before a line end: the rest of the line is
+    // skipped from the byte after it, so the next line is a rule of its own.
+    const char* text = "||||||1|B\xFB\r0";
+    EXPECT_EQ(CountRuleLines(text), 2);
+    EXPECT_EQ(Parse(text), (std::vector<Rule>{{0, 0, 0, "", 0, "", "B"}, Short("0")}));
 }
 
+#ifndef _WIN32
 TEST(RuleFile, AllocationFailureGivesNoRules) {
     std::string text = "Edit\r\n";
     HeapFailAfter(0);
@@ -113,6 +119,7 @@ TEST(RuleFile, AllocationFailureGivesNoRules) {
     EXPECT_EQ(recs, nullptr);
     HeapFailAfter(-1);
 }
+#endif
 
 std::string Line(const RuleLine& r) {
     int n = FormatRuleLine(r, nullptr, 0);

@@ -1,0 +1,102 @@
+// Rule file reader on arbitrary bytes: records stay inside the text and are terminated in
+// place, the line count bounds the parse, the image holds what its header says, and what the
+// writer makes of the records reads back the same.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "common/codepage.h"
+#include "common/rules.h"
+
+namespace {
+
+void Fail(int line) {
+    fprintf(stderr, "rules_fuzz: check at line %d failed\n", line);
+    abort();
+}
+#define Check(ok) ((ok) ? (void)0 : Fail(__LINE__))
+
+bool Inside(const char* p, int32_t len, const std::vector<char>& text) {
+    return len >= 0 && p >= text.data() && p + len < text.data() + text.size();
+}
+
+uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+}
+
+// A class that ends in a lone lead byte cannot be written with its length and read back.
+bool ClassWritable(const RuleRecord& r) {
+    std::string c(r.cls, static_cast<size_t>(r.classLen));
+    c += '\r';
+    const char* p = c.c_str();
+    while (p < c.c_str() + r.classLen)
+        p = CpNextA(p);
+    return p == c.c_str() + r.classLen;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size >= kRuleFileLimit)
+        return 0;
+    std::vector<char> text(data, data + size);
+    text.push_back(0);
+    const size_t textLen = strlen(text.data());
+    const int lines = CountRuleLines(text.data());
+    std::vector<RuleRecord> recs(textLen + 1);
+    const int n = ParseRuleText(text.data(), recs.data(), static_cast<int>(recs.size()));
+    Check(n >= 0 && n <= lines);
+
+    std::string written;
+    bool writable = true;
+    for (int i = 0; i < n; ++i) {
+        const RuleRecord& r = recs[i];
+        Check(Inside(r.title, r.titleLen, text) || (r.titleLen == 0 && !*r.title));
+        Check(Inside(r.file, r.fileLen, text) || (r.fileLen == 0 && !*r.file));
+        Check(Inside(r.cls, r.classLen, text) || (r.classLen == 0 && !*r.cls));
+        Check(strlen(r.title) == static_cast<size_t>(r.titleLen));
+        Check(strlen(r.file) == static_cast<size_t>(r.fileLen));
+        Check(strlen(r.cls) == static_cast<size_t>(r.classLen));
+        writable = writable && ClassWritable(r);
+        RuleLine line{r.flags, r.value, r.value2, r.id, r.title, r.file, r.cls, r.classLen};
+        int len = FormatRuleLine(line, nullptr, 0);
+        std::string s(static_cast<size_t>(len), '\0');
+        Check(FormatRuleLine(line, s.data(), len) == len);
+        written += s;
+    }
+
+    int kept = 0;
+    uint32_t imageSize = RuleImageSize(recs.data(), n, &kept);
+    if (imageSize) {
+        std::vector<uint8_t> image(imageSize);
+        Check(FillRuleImage(recs.data(), n, image.data(), imageSize) == imageSize);
+        Check(U32(image, 0) == imageSize && U32(image, 4) == static_cast<uint32_t>(kept));
+        for (int i = 0; i < kept; ++i) {
+            size_t rec = kRuleImageHeader + kRuleImageRecord * static_cast<size_t>(i);
+            for (uint32_t field : {kRecTitleOff, kRecFileOff, kRecClassOff}) {
+                uint32_t off = U32(image, rec + field), len = U32(image, rec + field + 4);
+                Check(off >= kRuleImageHeader + kRuleImageRecord * static_cast<uint32_t>(kept));
+                Check(off + len < imageSize && image[off + len] == 0);
+            }
+        }
+    }
+
+    if (writable) {
+        std::vector<char> again(written.begin(), written.end());
+        again.push_back(0);
+        std::vector<RuleRecord> back(again.size());
+        int m = ParseRuleText(again.data(), back.data(), static_cast<int>(back.size()));
+        Check(m == n);
+        for (int i = 0; i < n; ++i) {
+            const RuleRecord &a = recs[i], &b = back[i];
+            Check(a.flags == b.flags && a.value == b.value && a.value2 == b.value2 && a.id == b.id);
+            Check(a.titleLen == b.titleLen && !memcmp(a.title, b.title, static_cast<size_t>(a.titleLen)));
+            Check(a.fileLen == b.fileLen && !memcmp(a.file, b.file, static_cast<size_t>(a.fileLen)));
+            Check(a.classLen == b.classLen && !memcmp(a.cls, b.cls, static_cast<size_t>(a.classLen)));
+        }
+    }
+    return 0;
+}

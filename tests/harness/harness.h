@@ -1,0 +1,296 @@
+#pragma once
+// Test harness for the Windows side, used by every *_win_test under Wine.
+//
+//  - paths:     BinDir(), BinPath() find the deliverables beside the test program
+//  - folders:   TestDir makes a fresh temporary folder, copies chosen binaries into it and
+//               deletes it again
+//  - processes: Process (RAII: terminated if still running), StartProcess(), windows of a
+//               process, waiting for them; every started process is ended at exit at the latest
+//  - probe:     Probe runs probe.exe, a helper process whose windows log every message they
+//               receive; create windows in it, make its threads hang, read and wait on its log
+//  - input:     SendInput of mouse moves, buttons, wheel and keys
+//  - dialogs:   message boxes of a process (text and caption)
+//  - waiting:   WaitUntil() polls a condition while pumping the calling thread's messages
+//  - recorder:  MessageRecorder, a top-level window of the test that records what it receives
+//
+// All waits take a time-out in milliseconds and return false when it runs out; none sleeps
+// for a fixed time.
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/harness/probe_protocol.h"
+
+namespace harness {
+
+// ---- paths and folders ---------------------------------------------------------------------
+
+// Folder of the running test program, with a trailing backslash: all binaries are there.
+std::wstring BinDir();
+// BinDir() + name.
+std::wstring BinPath(const wchar_t* name);
+
+// A fresh empty folder under %TEMP%, deleted with its contents on destruction.
+class TestDir {
+ public:
+  TestDir();
+  ~TestDir();
+  TestDir(const TestDir&) = delete;
+  TestDir& operator=(const TestDir&) = delete;
+  bool ok() const { return !path_.empty(); }
+  // Folder path with a trailing backslash.
+  const std::wstring& path() const { return path_; }
+  // path() + name.
+  std::wstring File(const wchar_t* name) const;
+  // Copies BinPath(binName) into the folder, as `as` when given (e.g. a wrong DLL under the
+  // hook DLL's name).
+  bool Copy(const wchar_t* binName, const wchar_t* as = nullptr) const;
+  // Writes bytes into a file of the folder.
+  bool Write(const wchar_t* name, const std::string& bytes) const;
+  // Reads a whole file of the folder ("" when missing).
+  std::string Read(const wchar_t* name) const;
+
+ private:
+  std::wstring path_;
+};
+
+// ---- processes -----------------------------------------------------------------------------
+
+class Process {
+ public:
+  Process() = default;
+  ~Process();  // terminates the process if it still runs
+  Process(Process&& o) noexcept;
+  Process& operator=(Process&& o) noexcept;
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+
+  bool ok() const { return process_ != nullptr; }
+  DWORD pid() const { return pid_; }
+  DWORD tid() const { return tid_; }  // main thread
+  HANDLE handle() const { return process_; }
+  // Waits for the end; true when it ended within the time.
+  bool Wait(DWORD ms) const;
+  bool Running() const;
+  // Exit code once ended (STILL_ACTIVE while running).
+  DWORD ExitCode() const;
+  // Terminates (if running) and waits for the end.
+  void Terminate(UINT code = 1);
+  // Gives up ownership without terminating.
+  void Release();
+  // Resumes the main thread of a process started with CREATE_SUSPENDED.
+  bool Resume() const;
+
+  // Internal: used by StartProcess.
+  static Process Adopt(HANDLE process, HANDLE thread, DWORD pid, DWORD tid);
+
+ private:
+  HANDLE process_ = nullptr;
+  HANDLE thread_ = nullptr;
+  DWORD pid_ = 0;
+  DWORD tid_ = 0;
+};
+
+// Starts exe (full path) with the argument string args (exe itself is quoted in front).
+// cwd "" = the exe's folder. flags are CreateProcess flags (e.g. CREATE_SUSPENDED).
+// The process belongs to a job that ends it with the test program.
+Process StartProcess(const std::wstring& exe, const std::wstring& args = L"", const std::wstring& cwd = L"",
+                     DWORD flags = 0);
+// Terminates every process started through this harness that still runs.
+void TerminateAll();
+
+// Top-level windows of a process (hidden ones too unless visibleOnly).
+std::vector<HWND> WindowsOfProcess(DWORD pid, bool visibleOnly = false);
+// Waits for a top-level window of pid whose class is cls (null = any) and, when visibleOnly,
+// that is visible. Returns null on time-out.
+HWND WaitWindowOfProcess(DWORD pid, const wchar_t* cls, DWORD timeoutMs, bool visibleOnly = false);
+std::wstring ClassOf(HWND h);
+std::wstring TextOf(HWND h);  // GetWindowTextW (same process) / WM_GETTEXT with time-out
+DWORD PidOf(HWND h);
+
+// ---- the main program ----------------------------------------------------------------------
+
+// Starts Kelo64.exe from dir (the folder holds the binaries the test copied there).
+Process StartKelo(const TestDir& dir, const std::wstring& args = L"");
+// The hidden main dialog of a running Kelo64 process ("#32770", top-level, its pid).
+HWND WaitKeloWindow(DWORD pid, DWORD timeoutMs);
+
+// ---- message boxes -------------------------------------------------------------------------
+
+struct MessageBoxInfo {
+  HWND hwnd = nullptr;
+  std::wstring caption;
+  std::wstring text;
+};
+// Waits for a visible message box ("#32770" with a static text control) of process pid.
+bool WaitMessageBox(DWORD pid, DWORD timeoutMs, MessageBoxInfo* out);
+// Presses the box's button id (IDOK by default).
+bool CloseMessageBox(HWND box, int buttonId = IDOK);
+
+// ---- waiting -------------------------------------------------------------------------------
+
+// Polls cond every few milliseconds, dispatching the calling thread's messages in between,
+// until it is true (returns true) or timeoutMs passed (returns false).
+bool WaitUntil(const std::function<bool()>& cond, DWORD timeoutMs);
+// Dispatches the calling thread's pending messages for up to ms (a settle time for
+// "nothing arrives" checks, never a wait for something to happen).
+void PumpFor(DWORD ms);
+
+// ---- the probe -----------------------------------------------------------------------------
+
+constexpr wchar_t kProbeClass[] = L"KeloProbeWnd";
+
+// One window to create in the probe.
+struct WindowSpec {
+  std::wstring cls = kProbeClass;  // a probe class (any new name) or a system class
+  std::wstring title = L"probe";
+  DWORD style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
+  DWORD exStyle = 0;
+  RECT rect = {100, 100, 400, 300};  // left, top, right, bottom (parent client coords for children)
+  HWND parent = nullptr;
+  int id = 0;
+  int thread = 0;      // window thread of the probe; children must use their parent's thread
+  uint32_t flags = 0;  // probe::PF_* (ellipse region, HTTRANSPARENT, layered, no log, no activate, scrolls)
+  BYTE alpha = 255;    // with PF_LAYERED_ALPHA
+  probe::ProbeScroll vscroll = {};  // bar = SB_VERT to set a range
+  probe::ProbeScroll hscroll = {};  // bar = SB_HORZ to set a range
+};
+
+// A message as the probe logged it.
+struct Msg {
+  int64_t seq;
+  HWND hwnd;
+  UINT msg;
+  DWORD tid;
+  WPARAM wParam;
+  LPARAM lParam;
+  POINT pt;    // GetMessagePos
+  DWORD time;  // GetMessageTime
+};
+using MsgPred = std::function<bool(const Msg&)>;
+
+class Probe {
+ public:
+  Probe() = default;
+  ~Probe();  // asks the probe to quit, terminates it if it does not
+  Probe(const Probe&) = delete;
+  Probe& operator=(const Probe&) = delete;
+
+  // Starts probe.exe (from BinDir(), or exePath when given, e.g. a copy in a TestDir) and
+  // waits until it is ready.
+  bool Start(const std::wstring& exePath = L"");
+  void Stop();
+  bool ok() const { return log_ != nullptr; }
+  DWORD pid() const { return proc_.pid(); }
+  HANDLE process() const { return proc_.handle(); }
+  const Process& proc() const { return proc_; }
+  const std::wstring& path() const { return path_; }  // full path of its program file
+  HWND control() const;
+
+  // Commands (synchronous). Each returns false / null on failure.
+  HWND Create(const WindowSpec& spec);
+  // Shorthands: a visible top-level probe window, a child of parent.
+  HWND CreateTop(const RECT& rect, DWORD style = WS_OVERLAPPEDWINDOW | WS_VISIBLE, DWORD exStyle = 0, int thread = 0);
+  HWND CreateChild(HWND parent, const RECT& rect, int id, const std::wstring& cls = kProbeClass,
+                   DWORD style = WS_CHILD | WS_VISIBLE, uint32_t flags = 0, int thread = 0);
+  bool Destroy(HWND h);
+  // hwnd's thread stops pumping messages for ms; returns once it has stopped (for a window of
+  // thread 0 the control window hangs too, so later commands wait: hang other threads).
+  bool Hang(HWND h, DWORD ms);
+  bool HangThread(int thread, DWORD ms);
+  bool SetCapture(HWND h);
+  bool ReleaseCapture(HWND h);
+  bool Focus(HWND h);
+  bool Foreground(HWND h);
+  // When msg arrives at h: swallow it returning result (count times; < 0 = always) ...
+  bool Swallow(HWND h, UINT msg, LRESULT result = 0, int count = -1);
+  // ... or stop the thread for ms before answering it normally.
+  bool Delay(HWND h, UINT msg, DWORD ms, int count = -1);
+  bool ClearRules(HWND h);
+  bool Layered(HWND h, BYTE alpha, COLORREF key = 0, DWORD lwaFlags = LWA_ALPHA);
+  bool Scroll(HWND h, int bar, int min, int max, int page, int pos);
+  bool SetPos(HWND h, HWND insertAfter, const RECT& rect, UINT swpFlags);
+  bool Show(HWND h, int cmd);
+  bool SetText(HWND h, const std::wstring& text);
+  // Scroll position of h's bar (SB_VERT / SB_HORZ), asked in its own thread: Wine keeps scroll
+  // bar state inside the owning process, so GetScrollInfo from the test fails there. -1 = none.
+  int ScrollPos(HWND h, int bar);
+  DWORD ThreadId(int thread);  // starts the thread if needed
+  bool Quit();                 // asks the probe to end and waits for it
+
+  // The log. Sequence numbers grow by one per message; Mark() is the last one written, so
+  // "after Mark()" means "from now on".
+  int64_t Mark() const;
+  // Messages with seq > since, optionally only of window h (null = all) and message msg
+  // (0 = all).
+  std::vector<Msg> Messages(int64_t since = 0, HWND h = nullptr, UINT msg = 0) const;
+  // Waits for a message to h (null = any window) numbered msg (0 = any) with seq > since
+  // that satisfies pred (null = any). Copies it to *out when given.
+  bool WaitMessage(HWND h, UINT msg, DWORD timeoutMs, Msg* out = nullptr, int64_t since = 0,
+                   const MsgPred& pred = nullptr) const;
+  // True when h (null = any window) received no message msg (0 = any) matching pred with
+  // seq > since during the next settleMs.
+  bool NoMessage(HWND h, UINT msg, int64_t since, DWORD settleMs, const MsgPred& pred = nullptr) const;
+  // Records lost because the ring wrapped before they were read (should stay 0).
+  int64_t Lost() const { return lost_; }
+
+ private:
+  LRESULT Command(probe::ProbeCmd cmd, probe::ProbeCommand& c);
+  Process proc_;
+  std::wstring path_;
+  HANDLE map_ = nullptr;
+  const probe::ProbeLogHeader* log_ = nullptr;
+  mutable int64_t lost_ = 0;
+};
+
+// ---- input ---------------------------------------------------------------------------------
+
+enum Button { kLeft, kRight, kMiddle, kX1, kX2 };
+
+// SetCursorPos, then an absolute SendInput move to (x, y) screen coordinates; waits until the
+// cursor is there (GetCursorPos may lag a low-level hook: the SetCursorPos makes it exact).
+bool MouseMove(int x, int y);
+bool MouseButton(Button b, bool down);
+// Move, press, release.
+bool Click(int x, int y, Button b = kLeft);
+// Move to (x, y), then one wheel event of delta (WHEEL_DELTA = one notch).
+bool Wheel(int x, int y, int delta, bool horizontal = false);
+// Key down / up by virtual key (scan code filled in; extended keys flagged).
+bool Key(WORD vk, bool down);
+// Presses keys in order and releases them in reverse: KeyChord({VK_CONTROL, 'A'}).
+bool KeyChord(std::initializer_list<WORD> keys);
+// Center of a window's rectangle in screen coordinates.
+POINT CenterOf(HWND h);
+
+// ---- recording in the test process ---------------------------------------------------------
+
+// A hidden top-level window of the calling thread that records every message it receives
+// (optionally only msg). Broadcasts reach it; pump with WaitUntil().
+class MessageRecorder {
+ public:
+  struct Rec {
+    UINT msg;
+    WPARAM wParam;
+    LPARAM lParam;
+  };
+  explicit MessageRecorder(UINT onlyMsg = 0);
+  ~MessageRecorder();
+  MessageRecorder(const MessageRecorder&) = delete;
+  MessageRecorder& operator=(const MessageRecorder&) = delete;
+  HWND hwnd() const { return hwnd_; }
+  const std::vector<Rec>& records() const { return recs_; }
+  void Clear() { recs_.clear(); }
+  // Waits (pumping) until a record of msg exists; returns its index or -1.
+  int WaitFor(UINT msg, DWORD timeoutMs);
+
+ private:
+  static LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l);
+  HWND hwnd_ = nullptr;
+  UINT only_ = 0;
+  std::vector<Rec> recs_;
+};
+
+}  // namespace harness

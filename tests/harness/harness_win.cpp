@@ -1,0 +1,794 @@
+// The test side of the harness: processes, folders, the probe's commands and log, input.
+#include "tests/harness/harness.h"
+
+#include <tlhelp32.h>
+
+#include <mutex>
+
+namespace harness {
+
+using namespace probe;
+
+// ---- paths and folders ---------------------------------------------------------------------
+
+std::wstring BinDir() {
+  wchar_t buf[MAX_PATH];
+  DWORD n = GetModuleFileNameW(nullptr, buf, MAX_PATH);
+  std::wstring p(buf, n);
+  size_t slash = p.find_last_of(L"\\/");
+  return slash == std::wstring::npos ? std::wstring() : p.substr(0, slash + 1);
+}
+
+std::wstring BinPath(const wchar_t* name) { return BinDir() + name; }
+
+namespace {
+
+void DeleteTree(const std::wstring& dir) {
+  WIN32_FIND_DATAW fd;
+  HANDLE f = FindFirstFileW((dir + L"*").c_str(), &fd);
+  if (f != INVALID_HANDLE_VALUE) {
+    do {
+      std::wstring name = fd.cFileName;
+      if (name == L"." || name == L"..") continue;
+      std::wstring full = dir + name;
+      if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        DeleteTree(full + L"\\");
+      } else {
+        SetFileAttributesW(full.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(full.c_str());
+      }
+    } while (FindNextFileW(f, &fd));
+    FindClose(f);
+  }
+  RemoveDirectoryW(dir.c_str());
+}
+
+}  // namespace
+
+TestDir::TestDir() {
+  static LONG counter = 0;
+  wchar_t tmp[MAX_PATH];
+  DWORD n = GetTempPathW(MAX_PATH, tmp);
+  if (!n) return;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    wchar_t name[64];
+    swprintf(name, 64, L"kelo-%lu-%ld\\", GetCurrentProcessId(), InterlockedIncrement(&counter));
+    std::wstring p = std::wstring(tmp, n) + name;
+    if (CreateDirectoryW(p.c_str(), nullptr)) {
+      path_ = p;
+      return;
+    }
+  }
+}
+
+TestDir::~TestDir() {
+  if (path_.empty()) return;
+  // A program that just ended may hold its file for a moment longer.
+  WaitUntil(
+      [&] {
+        DeleteTree(path_);
+        return GetFileAttributesW(path_.c_str()) == INVALID_FILE_ATTRIBUTES;
+      },
+      2000);
+}
+
+std::wstring TestDir::File(const wchar_t* name) const { return path_ + name; }
+
+bool TestDir::Copy(const wchar_t* binName, const wchar_t* as) const {
+  return ok() && CopyFileW(BinPath(binName).c_str(), File(as ? as : binName).c_str(), FALSE);
+}
+
+bool TestDir::Write(const wchar_t* name, const std::string& bytes) const {
+  HANDLE f = CreateFileW(File(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return false;
+  DWORD done = 0;
+  BOOL ok = WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr);
+  CloseHandle(f);
+  return ok && done == bytes.size();
+}
+
+std::string TestDir::Read(const wchar_t* name) const {
+  HANDLE f = CreateFileW(File(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return std::string();
+  std::string out;
+  char buf[4096];
+  DWORD got = 0;
+  while (ReadFile(f, buf, sizeof buf, &got, nullptr) && got) out.append(buf, got);
+  CloseHandle(f);
+  return out;
+}
+
+// ---- processes -----------------------------------------------------------------------------
+
+namespace {
+
+std::mutex g_procLock;
+std::vector<HANDLE>* g_procs;  // duplicates of every started process handle
+HANDLE g_job;
+
+void Track(HANDLE process) {
+  std::lock_guard<std::mutex> lock(g_procLock);
+  if (!g_procs) {
+    g_procs = new std::vector<HANDLE>;
+    atexit(TerminateAll);
+    // Ends everything this test started even if the test itself dies.
+    g_job = CreateJobObjectW(nullptr, nullptr);
+    if (g_job) {
+      JOBOBJECT_EXTENDED_LIMIT_INFORMATION li = {};
+      li.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+      SetInformationJobObject(g_job, JobObjectExtendedLimitInformation, &li, sizeof li);
+    }
+  }
+  HANDLE dup = nullptr;
+  if (DuplicateHandle(GetCurrentProcess(), process, GetCurrentProcess(), &dup, 0, FALSE, DUPLICATE_SAME_ACCESS))
+    g_procs->push_back(dup);
+  if (g_job) AssignProcessToJobObject(g_job, process);
+}
+
+}  // namespace
+
+void TerminateAll() {
+  std::lock_guard<std::mutex> lock(g_procLock);
+  if (!g_procs) return;
+  for (HANDLE h : *g_procs) {
+    if (WaitForSingleObject(h, 0) == WAIT_TIMEOUT) {
+      TerminateProcess(h, 1);
+      WaitForSingleObject(h, 2000);
+    }
+    CloseHandle(h);
+  }
+  g_procs->clear();
+}
+
+Process::~Process() {
+  Terminate();
+  Release();
+}
+
+Process::Process(Process&& o) noexcept { *this = std::move(o); }
+
+Process& Process::operator=(Process&& o) noexcept {
+  if (this != &o) {
+    Terminate();
+    Release();
+    process_ = o.process_;
+    thread_ = o.thread_;
+    pid_ = o.pid_;
+    tid_ = o.tid_;
+    o.process_ = o.thread_ = nullptr;
+    o.pid_ = o.tid_ = 0;
+  }
+  return *this;
+}
+
+Process Process::Adopt(HANDLE process, HANDLE thread, DWORD pid, DWORD tid) {
+  Process p;
+  p.process_ = process;
+  p.thread_ = thread;
+  p.pid_ = pid;
+  p.tid_ = tid;
+  return p;
+}
+
+bool Process::Wait(DWORD ms) const { return process_ && WaitForSingleObject(process_, ms) == WAIT_OBJECT_0; }
+
+bool Process::Running() const { return process_ && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT; }
+
+DWORD Process::ExitCode() const {
+  DWORD code = STILL_ACTIVE;
+  if (process_) GetExitCodeProcess(process_, &code);
+  return code;
+}
+
+void Process::Terminate(UINT code) {
+  if (Running()) {
+    TerminateProcess(process_, code);
+    WaitForSingleObject(process_, 5000);
+  }
+}
+
+void Process::Release() {
+  if (process_) CloseHandle(process_);
+  if (thread_) CloseHandle(thread_);
+  process_ = thread_ = nullptr;
+  pid_ = tid_ = 0;
+}
+
+bool Process::Resume() const { return thread_ && ResumeThread(thread_) != static_cast<DWORD>(-1); }
+
+Process StartProcess(const std::wstring& exe, const std::wstring& args, const std::wstring& cwd, DWORD flags) {
+  std::wstring cmd = L"\"" + exe + L"\"";
+  if (!args.empty()) cmd += L" " + args;
+  std::wstring dir = cwd;
+  if (dir.empty()) {
+    size_t slash = exe.find_last_of(L"\\/");
+    if (slash != std::wstring::npos) dir = exe.substr(0, slash + 1);
+  }
+  STARTUPINFOW si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi = {};
+  std::vector<wchar_t> line(cmd.begin(), cmd.end());
+  line.push_back(0);
+  if (!CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, FALSE, flags | CREATE_SUSPENDED, nullptr,
+                      dir.empty() ? nullptr : dir.c_str(), &si, &pi))
+    return Process();
+  Track(pi.hProcess);
+  if (!(flags & CREATE_SUSPENDED)) ResumeThread(pi.hThread);
+  return Process::Adopt(pi.hProcess, pi.hThread, pi.dwProcessId, pi.dwThreadId);
+}
+
+namespace {
+
+struct EnumCtx {
+  DWORD pid;
+  bool visibleOnly;
+  std::vector<HWND>* out;
+};
+
+BOOL CALLBACK EnumTop(HWND h, LPARAM l) {
+  EnumCtx* c = reinterpret_cast<EnumCtx*>(l);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(h, &pid);
+  if (pid == c->pid && (!c->visibleOnly || IsWindowVisible(h))) c->out->push_back(h);
+  return TRUE;
+}
+
+}  // namespace
+
+std::vector<HWND> WindowsOfProcess(DWORD pid, bool visibleOnly) {
+  std::vector<HWND> out;
+  EnumCtx c{pid, visibleOnly, &out};
+  EnumWindows(EnumTop, reinterpret_cast<LPARAM>(&c));
+  return out;
+}
+
+std::wstring ClassOf(HWND h) {
+  wchar_t buf[256];
+  int n = GetClassNameW(h, buf, 256);
+  return std::wstring(buf, n > 0 ? n : 0);
+}
+
+std::wstring TextOf(HWND h) {
+  wchar_t buf[1024];
+  DWORD_PTR n = 0;
+  if (!SendMessageTimeoutW(h, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(buf), SMTO_ABORTIFHUNG, 2000, &n))
+    return std::wstring();
+  return std::wstring(buf, n < 1024 ? n : 1023);
+}
+
+DWORD PidOf(HWND h) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(h, &pid);
+  return pid;
+}
+
+HWND WaitWindowOfProcess(DWORD pid, const wchar_t* cls, DWORD timeoutMs, bool visibleOnly) {
+  HWND found = nullptr;
+  WaitUntil(
+      [&] {
+        for (HWND h : WindowsOfProcess(pid, visibleOnly))
+          if (!cls || ClassOf(h) == cls) {
+            found = h;
+            return true;
+          }
+        return false;
+      },
+      timeoutMs);
+  return found;
+}
+
+// ---- the main program ----------------------------------------------------------------------
+
+Process StartKelo(const TestDir& dir, const std::wstring& args) {
+  return StartProcess(dir.File(L"Kelo64.exe"), args, dir.path());
+}
+
+HWND WaitKeloWindow(DWORD pid, DWORD timeoutMs) { return WaitWindowOfProcess(pid, L"#32770", timeoutMs); }
+
+// ---- message boxes -------------------------------------------------------------------------
+
+namespace {
+
+// The text control of a message box has id 0xFFFF on Windows and Wine; fall back to the first
+// static with text.
+HWND BoxText(HWND box) {
+  HWND t = GetDlgItem(box, 0xFFFF);
+  if (t) return t;
+  for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+    if (CompareStringOrdinal(ClassOf(c).c_str(), -1, L"Static", -1, TRUE) == CSTR_EQUAL && !TextOf(c).empty())
+      return c;
+  return nullptr;
+}
+
+}  // namespace
+
+bool WaitMessageBox(DWORD pid, DWORD timeoutMs, MessageBoxInfo* out) {
+  HWND box = nullptr;
+  HWND text = nullptr;
+  bool ok = WaitUntil(
+      [&] {
+        for (HWND h : WindowsOfProcess(pid, true)) {
+          if (ClassOf(h) != L"#32770") continue;
+          text = BoxText(h);
+          if (text) {
+            box = h;
+            return true;
+          }
+        }
+        return false;
+      },
+      timeoutMs);
+  if (ok && out) {
+    out->hwnd = box;
+    out->caption = TextOf(box);
+    out->text = TextOf(text);
+  }
+  return ok;
+}
+
+bool CloseMessageBox(HWND box, int buttonId) {
+  return PostMessageW(box, WM_COMMAND, MAKEWPARAM(buttonId, BN_CLICKED), 0) != 0;
+}
+
+// ---- waiting -------------------------------------------------------------------------------
+
+namespace {
+
+void Pump() {
+  MSG m;
+  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&m);
+    DispatchMessageW(&m);
+  }
+}
+
+}  // namespace
+
+bool WaitUntil(const std::function<bool()>& cond, DWORD timeoutMs) {
+  ULONGLONG end = GetTickCount64() + timeoutMs;
+  for (;;) {
+    Pump();
+    if (cond()) return true;
+    ULONGLONG now = GetTickCount64();
+    if (now >= end) return false;
+    DWORD left = static_cast<DWORD>(end - now);
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, left < 3 ? left : 3, QS_ALLINPUT);
+  }
+}
+
+void PumpFor(DWORD ms) {
+  WaitUntil([] { return false; }, ms);
+}
+
+// ---- the probe -----------------------------------------------------------------------------
+
+Probe::~Probe() { Stop(); }
+
+bool Probe::Start(const std::wstring& exePath) {
+  Stop();
+  path_ = exePath.empty() ? BinPath(L"probe.exe") : exePath;
+  wchar_t args[32];
+  swprintf(args, 32, L"%lu", GetCurrentProcessId());
+  proc_ = StartProcess(path_, args, L"", CREATE_SUSPENDED);
+  if (!proc_.ok()) return false;
+  wchar_t name[64];
+  ProbeReadyName(name, 64, proc_.pid());
+  HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, name);
+  proc_.Resume();
+  HANDLE waits[2] = {ready, proc_.handle()};
+  DWORD w = WaitForMultipleObjects(2, waits, FALSE, 15000);
+  CloseHandle(ready);
+  if (w != WAIT_OBJECT_0) {
+    proc_.Terminate();
+    return false;
+  }
+  ProbeLogName(name, 64, proc_.pid());
+  map_ = OpenFileMappingW(FILE_MAP_READ, FALSE, name);
+  if (map_) log_ = static_cast<const ProbeLogHeader*>(MapViewOfFile(map_, FILE_MAP_READ, 0, 0, 0));
+  if (!log_ || log_->magic != kLogMagic || log_->capacity != kLogCapacity) {
+    Stop();
+    return false;
+  }
+  return true;
+}
+
+void Probe::Stop() {
+  if (log_ && proc_.Running()) {
+    Quit();
+  }
+  proc_.Terminate();
+  proc_.Release();
+  if (log_) UnmapViewOfFile(const_cast<ProbeLogHeader*>(log_));
+  if (map_) CloseHandle(map_);
+  log_ = nullptr;
+  map_ = nullptr;
+}
+
+HWND Probe::control() const { return log_ ? reinterpret_cast<HWND>(log_->control) : nullptr; }
+
+LRESULT Probe::Command(ProbeCmd cmd, ProbeCommand& c) {
+  if (!log_) return 0;
+  c.cmd = cmd;
+  COPYDATASTRUCT cds = {cmd, sizeof c, &c};
+  DWORD_PTR res = 0;
+  if (!SendMessageTimeoutW(control(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds), SMTO_NORMAL, 10000, &res))
+    return 0;
+  return static_cast<LRESULT>(res);
+}
+
+namespace {
+
+void CopyText(wchar_t* dst, size_t n, const std::wstring& s) { lstrcpynW(dst, s.c_str(), static_cast<int>(n)); }
+
+ProbeCommand Cmd(HWND h = nullptr) {
+  ProbeCommand c = {};
+  c.hwnd = reinterpret_cast<uint64_t>(h);
+  return c;
+}
+
+}  // namespace
+
+HWND Probe::Create(const WindowSpec& s) {
+  ProbeCommand c = Cmd();
+  c.thread = s.thread;
+  ProbeCreate& p = c.create;
+  CopyText(p.cls, 64, s.cls);
+  CopyText(p.title, 128, s.title);
+  p.style = s.style;
+  p.exStyle = s.exStyle;
+  p.x = s.rect.left;
+  p.y = s.rect.top;
+  p.w = s.rect.right - s.rect.left;
+  p.h = s.rect.bottom - s.rect.top;
+  p.parent = reinterpret_cast<uint64_t>(s.parent);
+  p.id = s.id;
+  p.flags = s.flags;
+  p.alpha = s.alpha;
+  p.vscroll = s.vscroll;
+  p.hscroll = s.hscroll;
+  return reinterpret_cast<HWND>(Command(PC_CREATE, c));
+}
+
+HWND Probe::CreateTop(const RECT& rect, DWORD style, DWORD exStyle, int thread) {
+  WindowSpec s;
+  s.rect = rect;
+  s.style = style;
+  s.exStyle = exStyle;
+  s.thread = thread;
+  return Create(s);
+}
+
+HWND Probe::CreateChild(HWND parent, const RECT& rect, int id, const std::wstring& cls, DWORD style, uint32_t flags,
+                        int thread) {
+  WindowSpec s;
+  s.cls = cls;
+  s.title = L"child";
+  s.style = style | WS_CHILD;
+  s.rect = rect;
+  s.parent = parent;
+  s.id = id;
+  s.flags = flags;
+  s.thread = thread;
+  return Create(s);
+}
+
+bool Probe::Destroy(HWND h) {
+  ProbeCommand c = Cmd(h);
+  return Command(PC_DESTROY, c) != 0;
+}
+
+bool Probe::Hang(HWND h, DWORD ms) {
+  ProbeCommand c = Cmd(h);
+  c.ms = ms;
+  return Command(PC_HANG, c) != 0;
+}
+
+bool Probe::HangThread(int thread, DWORD ms) {
+  ProbeCommand c = Cmd();
+  c.thread = thread;
+  c.ms = ms;
+  return Command(PC_HANG, c) != 0;
+}
+
+bool Probe::SetCapture(HWND h) {
+  ProbeCommand c = Cmd(h);
+  return Command(PC_SETCAPTURE, c) != 0;
+}
+
+bool Probe::ReleaseCapture(HWND h) {
+  ProbeCommand c = Cmd(h);
+  return Command(PC_RELEASECAPTURE, c) != 0;
+}
+
+bool Probe::Focus(HWND h) {
+  ProbeCommand c = Cmd(h);
+  return Command(PC_FOCUS, c) != 0;
+}
+
+bool Probe::Foreground(HWND h) {
+  ProbeCommand c = Cmd(h);
+  return Command(PC_FOREGROUND, c) != 0;
+}
+
+bool Probe::Swallow(HWND h, UINT msg, LRESULT result, int count) {
+  ProbeCommand c = Cmd(h);
+  c.rule = {msg, PA_SWALLOW, static_cast<int64_t>(result), 0, count};
+  return Command(PC_RULE, c) != 0;
+}
+
+bool Probe::Delay(HWND h, UINT msg, DWORD ms, int count) {
+  ProbeCommand c = Cmd(h);
+  c.rule = {msg, PA_DELAY, 0, ms, count};
+  return Command(PC_RULE, c) != 0;
+}
+
+bool Probe::ClearRules(HWND h) {
+  ProbeCommand c = Cmd(h);
+  return Command(PC_CLEARRULES, c) != 0;
+}
+
+bool Probe::Layered(HWND h, BYTE alpha, COLORREF key, DWORD lwaFlags) {
+  ProbeCommand c = Cmd(h);
+  c.alpha = alpha;
+  c.colorKey = key;
+  c.lwaFlags = lwaFlags;
+  return Command(PC_LAYERED, c) != 0;
+}
+
+bool Probe::Scroll(HWND h, int bar, int min, int max, int page, int pos) {
+  ProbeCommand c = Cmd(h);
+  c.scroll = {bar, min, max, page, pos};
+  return Command(PC_SCROLL, c) != 0;
+}
+
+bool Probe::SetPos(HWND h, HWND insertAfter, const RECT& r, UINT swpFlags) {
+  ProbeCommand c = Cmd(h);
+  c.insertAfter = reinterpret_cast<uint64_t>(insertAfter);
+  c.create.x = r.left;
+  c.create.y = r.top;
+  c.create.w = r.right - r.left;
+  c.create.h = r.bottom - r.top;
+  c.arg = static_cast<int32_t>(swpFlags);
+  return Command(PC_SETPOS, c) != 0;
+}
+
+bool Probe::Show(HWND h, int cmd) {
+  ProbeCommand c = Cmd(h);
+  c.arg = cmd;
+  return Command(PC_SHOW, c) != 0;
+}
+
+bool Probe::SetText(HWND h, const std::wstring& text) {
+  ProbeCommand c = Cmd(h);
+  CopyText(c.create.title, 128, text);
+  return Command(PC_SETTEXT, c) != 0;
+}
+
+int Probe::ScrollPos(HWND h, int bar) {
+  ProbeCommand c = Cmd(h);
+  c.arg = bar;
+  return static_cast<int>(Command(PC_GETSCROLL, c));
+}
+
+DWORD Probe::ThreadId(int thread) {
+  ProbeCommand c = Cmd();
+  c.thread = thread;
+  return static_cast<DWORD>(Command(PC_THREADID, c));
+}
+
+bool Probe::Quit() {
+  if (!log_ || !proc_.Running()) return false;
+  ProbeCommand c = Cmd();
+  Command(PC_QUIT, c);
+  return proc_.Wait(5000);
+}
+
+int64_t Probe::Mark() const { return log_ ? log_->next : 0; }
+
+namespace {
+
+// Reads records after *cursor in order, stopping at one that is still being written.
+template <typename F>
+void ReadLog(const ProbeLogHeader* log, int64_t* cursor, int64_t* lost, F&& f) {
+  if (!log) return;
+  const ProbeMsg* ring = reinterpret_cast<const ProbeMsg*>(log + 1);
+  int64_t next = log->next;
+  int64_t first = next - static_cast<int64_t>(kLogCapacity) + 1;
+  if (*cursor + 1 < first) {
+    *lost += first - (*cursor + 1);
+    *cursor = first - 1;
+  }
+  for (int64_t s = *cursor + 1; s <= next; ++s) {
+    const ProbeMsg* r = &ring[(s - 1) & (kLogCapacity - 1)];
+    if (r->seq != s) {
+      if (r->seq == 0 || r->seq < s) return;  // not written yet
+      *cursor = s;                             // overwritten meanwhile
+      ++*lost;
+      continue;
+    }
+    MemoryBarrier();
+    Msg m;
+    m.seq = s;
+    m.hwnd = reinterpret_cast<HWND>(r->hwnd);
+    m.msg = r->msg;
+    m.tid = r->tid;
+    m.wParam = static_cast<WPARAM>(r->wParam);
+    m.lParam = static_cast<LPARAM>(r->lParam);
+    m.pt = {r->ptX, r->ptY};
+    m.time = r->time;
+    MemoryBarrier();
+    if (r->seq != s) {
+      *cursor = s;
+      ++*lost;
+      continue;
+    }
+    *cursor = s;
+    f(m);
+  }
+}
+
+bool Matches(const Msg& m, HWND h, UINT msg, const MsgPred& pred) {
+  return (!h || m.hwnd == h) && (!msg || m.msg == msg) && (!pred || pred(m));
+}
+
+}  // namespace
+
+std::vector<Msg> Probe::Messages(int64_t since, HWND h, UINT msg) const {
+  std::vector<Msg> out;
+  int64_t cursor = since < 0 ? 0 : since;
+  ReadLog(log_, &cursor, &lost_, [&](const Msg& m) {
+    if (Matches(m, h, msg, nullptr)) out.push_back(m);
+  });
+  return out;
+}
+
+bool Probe::WaitMessage(HWND h, UINT msg, DWORD timeoutMs, Msg* out, int64_t since, const MsgPred& pred) const {
+  int64_t cursor = since < 0 ? 0 : since;
+  bool found = false;
+  WaitUntil(
+      [&] {
+        ReadLog(log_, &cursor, &lost_, [&](const Msg& m) {
+          if (!found && Matches(m, h, msg, pred)) {
+            found = true;
+            if (out) *out = m;
+          }
+        });
+        return found;
+      },
+      timeoutMs);
+  return found;
+}
+
+bool Probe::NoMessage(HWND h, UINT msg, int64_t since, DWORD settleMs, const MsgPred& pred) const {
+  return !WaitMessage(h, msg, settleMs, nullptr, since, pred);
+}
+
+// ---- input ---------------------------------------------------------------------------------
+
+namespace {
+
+bool Send(INPUT& in) { return SendInput(1, &in, sizeof in) == 1; }
+
+}  // namespace
+
+bool MouseMove(int x, int y) {
+  // With a low-level mouse hook in place Wine no longer moves the pointer for injected moves.
+  SetCursorPos(x, y);
+  int vx = GetSystemMetrics(SM_XVIRTUALSCREEN);
+  int vy = GetSystemMetrics(SM_YVIRTUALSCREEN);
+  int vw = GetSystemMetrics(SM_CXVIRTUALSCREEN);
+  int vh = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+  INPUT in = {};
+  in.type = INPUT_MOUSE;
+  in.mi.dx = MulDiv(x - vx, 65535, vw > 1 ? vw - 1 : 1);
+  in.mi.dy = MulDiv(y - vy, 65535, vh > 1 ? vh - 1 : 1);
+  in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK;
+  if (!Send(in)) return false;
+  // Absolute coordinates may land one pixel off: put the cursor exactly where asked.
+  SetCursorPos(x, y);
+  return true;
+}
+
+bool MouseButton(Button b, bool down) {
+  static const DWORD kDown[] = {MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_MIDDLEDOWN, MOUSEEVENTF_XDOWN,
+                                MOUSEEVENTF_XDOWN};
+  static const DWORD kUp[] = {MOUSEEVENTF_LEFTUP, MOUSEEVENTF_RIGHTUP, MOUSEEVENTF_MIDDLEUP, MOUSEEVENTF_XUP,
+                              MOUSEEVENTF_XUP};
+  INPUT in = {};
+  in.type = INPUT_MOUSE;
+  in.mi.dwFlags = down ? kDown[b] : kUp[b];
+  if (b == kX1) in.mi.mouseData = XBUTTON1;
+  if (b == kX2) in.mi.mouseData = XBUTTON2;
+  return Send(in);
+}
+
+bool Click(int x, int y, Button b) { return MouseMove(x, y) && MouseButton(b, true) && MouseButton(b, false); }
+
+bool Wheel(int x, int y, int delta, bool horizontal) {
+  if (!MouseMove(x, y)) return false;
+  INPUT in = {};
+  in.type = INPUT_MOUSE;
+  in.mi.dwFlags = horizontal ? MOUSEEVENTF_HWHEEL : MOUSEEVENTF_WHEEL;
+  in.mi.mouseData = static_cast<DWORD>(delta);
+  return Send(in);
+}
+
+bool Key(WORD vk, bool down) {
+  static const WORD kExtended[] = {VK_LEFT,   VK_RIGHT, VK_UP,   VK_DOWN, VK_INSERT, VK_DELETE,  VK_HOME,
+                                   VK_END,    VK_PRIOR, VK_NEXT, VK_LWIN, VK_RWIN,   VK_APPS,    VK_RCONTROL,
+                                   VK_RMENU,  VK_DIVIDE, VK_NUMLOCK, VK_SNAPSHOT};
+  INPUT in = {};
+  in.type = INPUT_KEYBOARD;
+  in.ki.wVk = vk;
+  in.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+  for (WORD e : kExtended)
+    if (e == vk) in.ki.dwFlags |= KEYEVENTF_EXTENDEDKEY;
+  if (!down) in.ki.dwFlags |= KEYEVENTF_KEYUP;
+  return Send(in);
+}
+
+bool KeyChord(std::initializer_list<WORD> keys) {
+  bool ok = true;
+  for (WORD k : keys) ok = Key(k, true) && ok;
+  for (auto it = std::rbegin(keys); it != std::rend(keys); ++it) ok = Key(*it, false) && ok;
+  return ok;
+}
+
+POINT CenterOf(HWND h) {
+  RECT r = {};
+  GetWindowRect(h, &r);
+  return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+// ---- recording in the test process ---------------------------------------------------------
+
+MessageRecorder::MessageRecorder(UINT onlyMsg) : only_(onlyMsg) {
+  static const wchar_t kClass[] = L"KeloTestRecorder";
+  WNDCLASSEXW wc = {};
+  wc.cbSize = sizeof wc;
+  if (!GetClassInfoExW(GetModuleHandleW(nullptr), kClass, &wc)) {
+    wc = {};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = Proc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = kClass;
+    RegisterClassExW(&wc);
+  }
+  hwnd_ = CreateWindowExW(0, kClass, L"recorder", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, GetModuleHandleW(nullptr),
+                          this);
+}
+
+MessageRecorder::~MessageRecorder() {
+  if (hwnd_) {
+    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+    DestroyWindow(hwnd_);
+  }
+}
+
+LRESULT CALLBACK MessageRecorder::Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_NCCREATE) {
+    SetWindowLongPtrW(h, GWLP_USERDATA,
+                      reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(l)->lpCreateParams));
+  }
+  MessageRecorder* self = reinterpret_cast<MessageRecorder*>(GetWindowLongPtrW(h, GWLP_USERDATA));
+  if (self && (!self->only_ || self->only_ == m)) self->recs_.push_back({m, w, l});
+  return DefWindowProcW(h, m, w, l);
+}
+
+int MessageRecorder::WaitFor(UINT msg, DWORD timeoutMs) {
+  int idx = -1;
+  WaitUntil(
+      [&] {
+        for (size_t i = 0; i < recs_.size(); ++i)
+          if (recs_[i].msg == msg) {
+            idx = static_cast<int>(i);
+            return true;
+          }
+        return false;
+      },
+      timeoutMs);
+  return idx;
+}
+
+}  // namespace harness

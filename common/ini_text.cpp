@@ -33,8 +33,13 @@ int HexDigit(char c) {
     return -1;
 }
 
+// One character on. CR and LF are never trail bytes of a valid character: a stray lead byte
+// before them must not pull the next line into this one.
 char* Next(char* p) {
-    return const_cast<char*>(CpNextA(p));
+    char* q = const_cast<char*>(CpNextA(p));
+    if (q == p + 2 && (p[1] == '\r' || p[1] == '\n'))
+        return p + 1;
+    return q;
 }
 
 char* SkipBlanks(char* p) {
@@ -71,6 +76,14 @@ char* HeaderEnd(char* p) {
 
 bool IsHeader(char* p) {
     return *p == '[' && HeaderEnd(p);
+}
+
+bool HasLineBreak(const char* s) {
+    for (; *s; ++s) {
+        if (IsLineBreak(*s))
+            return true;
+    }
+    return false;
 }
 
 int NameLength(const char* s) {
@@ -277,7 +290,9 @@ IniText IniSetString(const char* section, const char* key, const WChar* value, I
         if (!base)
             return nullptr;
     }
-    if (!section || !key)
+    // A name with a line break could never be found again and would split the file into
+    // lines of its own: nothing is written.
+    if (!section || !key || HasLineBreak(section) || HasLineBreak(key))
         return base;
 
     // A line break would end the value early and turn the rest into lines of their own.

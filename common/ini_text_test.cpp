@@ -88,6 +88,9 @@ TEST(IniGetString, ReadsTheSyntaxAsWritten) {
         {"[x\x81\x5D]y]\r\nk=1\r\n", "x\x81\x5D", "k", KW("1")},
         {"[A]\r\n\x81\x5B" "k=1\r\n", "A", "\x81\x5B" "k", KW("1")},
         {"[A]\r\n\x95\x5C=\x95\x5C\r\n", "A", "\x95\x5C", KW("\x8868")},
+        // A stray lead byte at the end of a line does not swallow the line end.
+        {"[A]\nk=1\x81\nj=2\n", "A", "j", KW("2")},
+        {"[A\x81\n]\nj=2\n", "A\x81\n", "j", KW("<def>")},
     };
     for (const Case& c : cases)
         EXPECT_EQ(GetString(c.text, c.section, c.key), WString(c.value))
@@ -260,11 +263,23 @@ TEST(IniSetString, EditsKeepEveryOtherByte) {
         {"[A]\r\n\x95\x5C=1\r\n", "A", "\x95\x5C", KW("22"), "[A]\r\n\x95\x5C=22\r\n"},
         // A line break in a value would make lines of its own: the value ends there.
         {"[A]\r\nk=1\r\n", "A", "k", KW("v\r\n[B]"), "[A]\r\nk=v\r\n"},
+        // The value ends at the line end even behind a stray lead byte.
+        {"[A]\nk=1\x81\nj=2\n", "A", "k", KW("v"), "[A]\nk=v\nj=2\n"},
     };
     for (const Case& c : cases) {
         Text t(c.before);
         ASSERT_TRUE(t.Take(IniSetString(c.section, c.key, c.value, t.get())));
         EXPECT_EQ(t.str(), c.after) << c.before;
+    }
+}
+
+TEST(IniSetString, NamesWithLineBreaksAreNotWritten) {
+    const char* original = "[A]\r\nk=1\r\n";
+    const char* names[][2] = {{"A", "k\r\n[B]\r\nx"}, {"A\n", "k"}, {"B\r", "k"}};
+    for (const auto& n : names) {
+        Text t(original);
+        ASSERT_TRUE(t.Take(IniSetString(n[0], n[1], KW("2"), t.get())));
+        EXPECT_EQ(t.str(), original);
     }
 }
 

@@ -28,7 +28,7 @@ char* ScanField(char* p) {
     return p;
 }
 
-char g_empty[1] = {0};
+const char g_empty[1] = {0};
 
 void Put32(uint8_t* at, uint32_t v) {
     at[0] = static_cast<uint8_t>(v);

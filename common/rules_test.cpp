@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/heap.h"
@@ -298,25 +299,40 @@ std::string ReadTemplate(const char* name) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Wheel rules: 0 leaves the wheel to the window, 1 forwards it without conversion. Window
+// rules: 0x8000 keeps the window out of the snap targets, 0x050A040D snaps without translucency.
 TEST(RuleTemplates, ParseIntoTheIntendedRules) {
     struct Case {
         const char* file;
-        size_t rules;
-        uint32_t flags;
-    } cases[] = {{"InitFlag.ini", 6, 0x41}, {"InitWnd.ini", 3, 0x41}};
+        std::vector<std::pair<std::string, uint32_t>> rules;  // class, value
+    } cases[] = {
+        {"InitFlag.ini",
+         {{"ApplicationFrameWindow", 0},
+          {"Windows.UI.Core.CoreWindow", 0},
+          {"Windows.UI.Input.InputSite.WindowClass", 0},
+          {"NetUIHWND", 1},
+          {"Chrome_RenderWidgetHostHWND", 1},
+          {"MozillaWindowClass", 1}}},
+        {"InitWnd.ini",
+         {{"Windows.UI.Core.CoreWindow", 0x8000},
+          {"XamlExplorerHostIslandWindow", 0x8000},
+          {"ApplicationFrameWindow", 0x050A040D}}},
+    };
     for (const Case& c : cases) {
         std::string text = ReadTemplate(c.file);
         ASSERT_FALSE(text.empty()) << c.file;
         std::vector<Rule> rules = Parse(text);
-        EXPECT_EQ(rules.size(), c.rules) << c.file;
-        for (const Rule& r : rules) {
-            EXPECT_EQ(r.flags, c.flags) << c.file << " " << r.cls;
-            EXPECT_FALSE(r.cls.empty()) << c.file;
+        ASSERT_EQ(rules.size(), c.rules.size()) << c.file;
+        for (size_t i = 0; i < rules.size(); ++i) {
+            const Rule& r = rules[i];
+            EXPECT_EQ(r.flags, kRuleInUse | kRuleMatchClass) << c.file << " " << r.cls;
+            EXPECT_EQ(r.cls, c.rules[i].first) << c.file;
+            EXPECT_EQ(r.value, c.rules[i].second) << c.file << " " << r.cls;
             EXPECT_FALSE(r.title.empty()) << c.file;
         }
         int kept = 0;
         EXPECT_GT(Image(text, &kept).size(), 0u);
-        EXPECT_EQ(static_cast<size_t>(kept), c.rules);
+        EXPECT_EQ(static_cast<size_t>(kept), c.rules.size());
     }
 }
 

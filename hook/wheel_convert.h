@@ -3,6 +3,15 @@
 // many times, and the precise-scrolling ramp, kept apart from the calls that find the scroll bar
 // and send. The message hook fills a facts struct and carries out the plan; the ramp's state is
 // the caller's (one per process) and is passed in and out.
+//
+//   WheelScrollPlan p;
+//   WheelConvertVerdict v = WheelScrollDecide(&f, &precise, &p);
+//   if (v == WCV_NEED_BAR) { f.barRead = GetScrollInfo(...); ...; f.barKnown = true;
+//                            v = WheelScrollDecide(&f, &precise, &p); }
+//   if (v == WCV_LEAVE) -> go on with the message unchanged
+//   msg->message = WM_NULL; LRESULT r = CallNextHookEx(...);
+//   if (v == WCV_SEND) -> send p.code p.repeat times, SB_ENDSCROLL if all succeeded
+//   return r;
 #include <cstdint>
 
 #include "common/wchar16.h"

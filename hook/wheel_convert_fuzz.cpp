@@ -1,0 +1,136 @@
+// Feeds arbitrary wheel messages (delta and key word as other processes post them), option
+// words, bar positions and times to the conversion arithmetic, and checks that the plans stay
+// within their bounds and the ramp state follows them.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "hook/wheel_convert.h"
+#include "hook/wheel_flags.h"
+
+namespace {
+
+struct Bytes {
+    const uint8_t* p;
+    size_t n;
+    uint8_t U8() {
+        if (!n)
+            return 0;
+        --n;
+        return *p++;
+    }
+    uint32_t U32() {
+        uint32_t v = 0;
+        for (int i = 0; i < 4; ++i)
+            v = (v << 8) | U8();
+        return v;
+    }
+    bool Bit() { return U8() & 1; }
+};
+
+void Check(bool ok) {
+    if (!ok)
+        abort();
+}
+
+bool ScrollCode(uint32_t c) {
+    return c == SbLineUp || c == SbLineDown || c == SbPageUp || c == SbPageDown || c == SbTop ||
+           c == SbBottom;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    Bytes in{data, size};
+    WheelPreciseState st = {in.U32(), in.U32(), in.U32()};
+    // A few turns in a row, so that the ramp sees its own state.
+    for (int turn = 0; turn < 4 && in.n; ++turn) {
+        const uint32_t global = in.U32();
+        uint32_t wheel = in.Bit() ? global : in.U32();
+        uint32_t keyWord = in.U32() & 0xFFFF;
+        wheel = WheelApplyScrollLock(wheel, global, in.Bit(), in.Bit(), &keyWord);
+        const uint32_t wparam = in.U32();
+        const uint32_t keys = wparam & 0xFFFF;
+        const int32_t delta = static_cast<int16_t>(wparam >> 16);
+        const uint32_t time = in.U32();
+
+        const uint32_t kind = WheelScrollKindForKeys(wheel, keys);
+        Check(kind == 0 || kind == MsgVScroll || kind == MsgHScroll);
+
+        WheelScrollFacts sf = {};
+        sf.wheel = wheel;
+        sf.globalWheel = global;
+        sf.keys = keys;
+        sf.delta = in.Bit() ? delta : static_cast<int32_t>(in.U32());
+        sf.kind = in.Bit() ? MsgVScroll : MsgHScroll;
+        sf.overBar = in.Bit() ? 0 : (in.Bit() ? DirVert : DirHorz);
+        sf.targetIsSelf = in.Bit();
+        sf.removing = in.Bit();
+        sf.targetEnabled = in.Bit();
+        sf.time = time;
+        WheelPreciseState before = st;
+        WheelScrollPlan plan;
+        WheelConvertVerdict v = WheelScrollDecide(&sf, &st, &plan);
+        if (v == WCV_NEED_BAR) {
+            Check(st.lastCount == before.lastCount && st.lastTime == before.lastTime);
+            sf.barKnown = true;
+            sf.barRead = in.Bit();
+            sf.barPos = static_cast<int32_t>(in.U32());
+            sf.barMin = static_cast<int32_t>(in.U32());
+            v = WheelScrollDecide(&sf, &st, &plan);
+        }
+        Check(v == WCV_LEAVE || v == WCV_NULL || v == WCV_SEND);
+        if (v == WCV_SEND) {
+            Check(ScrollCode(plan.code));
+            Check(plan.repeat >= 1 && plan.repeat <= 14);
+            Check(st.lastCount == plan.repeat && st.lastCode == plan.code && st.lastTime == time);
+        } else {
+            Check(plan.repeat == 0);
+            Check(st.lastCount == before.lastCount && st.lastTime == before.lastTime &&
+                  st.lastCode == before.lastCode);
+        }
+
+        WheelKeyFacts kf = {};
+        kf.wheel = wheel;
+        kf.globalWheel = global;
+        kf.keys = keys;
+        kf.delta = delta;
+        kf.vertical = in.Bit();
+        kf.overBar = sf.overBar;
+        kf.removing = in.Bit();
+        kf.time = time;
+        before = st;
+        WheelKeyPlan kp;
+        v = WheelKeyDecide(&kf, &st, &kp);
+        Check(v == WCV_NULL || v == WCV_SEND);
+        if (v == WCV_SEND) {
+            Check(kp.vk >= VkPrior && kp.vk <= VkDown);
+            Check(kp.repeat >= 1 && kp.repeat <= 14);
+            Check(st.lastCount == kp.repeat && st.lastCode == kp.vk);
+        } else if (!kf.removing) {
+            Check(st.lastCount == before.lastCount && st.lastTime == before.lastTime);
+        }
+
+        WheelClientRect rc = {static_cast<int32_t>(in.U32()), static_cast<int32_t>(in.U32()),
+                              static_cast<int32_t>(in.U32()), static_cast<int32_t>(in.U32())};
+        uint32_t over = 0;
+        const uint32_t dir = WheelKeyDirection(wheel, keys, &rc, static_cast<int32_t>(in.U32()),
+                                               static_cast<int32_t>(in.U32()),
+                                               static_cast<int32_t>(in.U32()),
+                                               static_cast<int32_t>(in.U32()), &over);
+        Check(dir == 0 || dir == DirVert || dir == DirHorz);
+        Check(over == 0 || over == DirVert || over == DirHorz);
+    }
+    // Whatever is left is a style and the class name of some other program's window.
+    const uint32_t style = in.U8();
+    WChar cls[32];
+    int len = 0;
+    while (in.n && len < 32)
+        cls[len++] = static_cast<WChar>(in.U8());
+    const uint32_t d1 = WheelScrollBarCtlDir(cls, len, style, 0);
+    const uint32_t d2 = WheelNuiScrollBarDir(cls, len, style, DirVert);
+    Check(d1 == 0 || d1 == DirVert || d1 == DirHorz);
+    Check(d2 == 0 || d2 == DirVert);
+    Check(!(style & 0x18) || (d1 == 0 && d2 == 0));
+    return 0;
+}

@@ -73,6 +73,10 @@ TEST_F(ConfigWin, LoadsTheFileBesideTheProgram) {
     const MainSettings& s = g_MainSettings;
     ASSERT_NE(s.ClickRunFile, nullptr);
     EXPECT_STREQ(s.ClickRunFile, kJapanesePath);
+    // Held on the process heap, sized by the value's byte length (a byte never gives more
+    // than one UTF-16 unit).
+    EXPECT_EQ(HeapSize(GetProcessHeap(), 0, s.ClickRunFile),
+              (sizeof kJapanesePathCp932) * sizeof(wchar_t));
     EXPECT_TRUE(s.MainFlag & ClickRunFileSet);
     EXPECT_TRUE(s.MainFlag & NoTrayIcon);
     EXPECT_STREQ(s.DesktopClassName, L"\u30ED\u30AF");

@@ -14,8 +14,8 @@ constexpr uint32_t KLWA_COLORKEY = 0x1;
 constexpr uint32_t KLWA_ALPHA = 0x2;
 
 struct LayeredApiName {
-  const char* name;  // export of user32.dll
-  uint32_t bit;
+    const char* name; // export of user32.dll
+    uint32_t bit;
 };
 constexpr int kLayeredApiCount = 4;
 // In binding order: SetLayeredWindowAttributes, UpdateLayeredWindow, AnimateWindow,

@@ -9,19 +9,19 @@ struct HWND__;
 using KWnd = HWND__*;
 
 struct KPoint {
-  int32_t x, y;
+    int32_t x, y;
 };
 
 struct KRect {
-  int32_t left, top, right, bottom;
+    int32_t left, top, right, bottom;
 };
 
 // Point-search filters.
-constexpr uint32_t WFP_VISIBLE = 0x01;         // skip windows without WS_VISIBLE
-constexpr uint32_t WFP_ENABLED = 0x02;         // skip windows with WS_DISABLED
-constexpr uint32_t WFP_NOTRANSPARENT = 0x04;   // skip WS_EX_TRANSPARENT windows
-constexpr uint32_t WFP_NOCLICKTHROUGH = 0x08;  // skip WS_EX_TRANSPARENT | WS_EX_LAYERED windows
-constexpr uint32_t WFP_NOHITTEST = 0x10;       // geometry alone decides, no WM_NCHITTEST
+constexpr uint32_t WFP_VISIBLE = 0x01;        // skip windows without WS_VISIBLE
+constexpr uint32_t WFP_ENABLED = 0x02;        // skip windows with WS_DISABLED
+constexpr uint32_t WFP_NOTRANSPARENT = 0x04;  // skip WS_EX_TRANSPARENT windows
+constexpr uint32_t WFP_NOCLICKTHROUGH = 0x08; // skip WS_EX_TRANSPARENT | WS_EX_LAYERED windows
+constexpr uint32_t WFP_NOHITTEST = 0x10;      // geometry alone decides, no WM_NCHITTEST
 
 // Window styles the filters read (the values of the system's WS_ and WS_EX_ bits).
 constexpr uint32_t KWS_CHILD = 0x40000000;
@@ -32,37 +32,37 @@ constexpr uint32_t KWS_EX_LAYERED = 0x80000;
 
 // The record a search hands to its enumeration callback.
 struct WndFromPointSearch {
-  KWnd found;      // best match so far; the result
-  KWnd scope;      // whose direct children are eligible; null among top-level windows
-  KWnd skip;       // never matched (null: none)
-  uint32_t flags;  // WFP_ bits
-  KPoint point;    // screen coordinates
+    KWnd found;     // best match so far; the result
+    KWnd scope;     // whose direct children are eligible; null among top-level windows
+    KWnd skip;      // never matched (null: none)
+    uint32_t flags; // WFP_ bits
+    KPoint point;   // screen coordinates
 };
 
 // What the search asks about windows. Every query is cheap except hitTest, which is bounded
 // by the hung-window time-out.
 struct WndPointOps {
-  uint32_t (*style)(KWnd w);
-  uint32_t (*exStyle)(KWnd w);
-  bool (*windowRect)(KWnd w, KRect* out);
-  // Whether (x, y), relative to the window's top-left corner, lies in the window's region;
-  // true for a window without a region.
-  bool (*inRegion)(KWnd w, int32_t width, int32_t height, int32_t x, int32_t y);
-  KWnd (*parent)(KWnd w);
-  bool (*isChild)(KWnd ancestor, KWnd w);
-  bool (*clientRectOnScreen)(KWnd w, KRect* out);
-  // WM_NCHITTEST; false when the send failed or timed out.
-  bool (*hitTest)(KWnd w, KPoint p, int32_t* answer);
-  // Enumerations that call WndPointVisit for each window, descendants right behind their
-  // parent and siblings from the top of the Z order down, until it returns 0.
-  void (*enumChildren)(KWnd parent, WndFromPointSearch* s);
-  void (*enumTopLevel)(WndFromPointSearch* s);
-  KWnd (*windowFromPoint)(KPoint p);
+    uint32_t (*style)(KWnd w);
+    uint32_t (*exStyle)(KWnd w);
+    bool (*windowRect)(KWnd w, KRect* out);
+    // Whether (x, y), relative to the window's top-left corner, lies in the window's region;
+    // true for a window without a region.
+    bool (*inRegion)(KWnd w, int32_t width, int32_t height, int32_t x, int32_t y);
+    KWnd (*parent)(KWnd w);
+    bool (*isChild)(KWnd ancestor, KWnd w);
+    bool (*clientRectOnScreen)(KWnd w, KRect* out);
+    // WM_NCHITTEST; false when the send failed or timed out.
+    bool (*hitTest)(KWnd w, KPoint p, int32_t* answer);
+    // Enumerations that call WndPointVisit for each window, descendants right behind their
+    // parent and siblings from the top of the Z order down, until it returns 0.
+    void (*enumChildren)(KWnd parent, WndFromPointSearch* s);
+    void (*enumTopLevel)(WndFromPointSearch* s);
+    KWnd (*windowFromPoint)(KPoint p);
 };
 
 // Half-open: left <= x < right and top <= y < bottom.
 inline bool KRectHas(const KRect& r, KPoint p) {
-  return r.left <= p.x && p.x < r.right && r.top <= p.y && p.y < r.bottom;
+    return r.left <= p.x && p.x < r.right && r.top <= p.y && p.y < r.bottom;
 }
 
 // One step of the enumeration; nonzero means continue.

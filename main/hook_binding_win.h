@@ -1,0 +1,29 @@
+#pragma once
+// The main program's binding of the hook DLL: found by its bare name beside the program,
+// checked by version, its exports bound by name.
+#include <windows.h>
+#include <cstdint>
+
+struct HookDll {
+    HMODULE module;
+    uint32_t (*SetHookFlag)(uint32_t mainFlag, uint32_t wheelFlag, uint32_t wndFlag,
+                            uint32_t mapFlags);
+    int (*SetHookGetMsg)(HWND owner, UINT msg, DWORD thread);
+    int (*UnHookGetMsg)();
+    int (*SetHookCallWnd)(HWND owner, UINT msg, DWORD thread);
+    int (*UnHookCallWnd)();
+    int (*SetHookMouse)(HWND owner, UINT msg, DWORD thread);
+    int (*UnHookMouse)();
+    uint32_t (*SetHookHotkey)(const uint32_t* block);
+    int (*SetHookDebug)(HWND owner, uint32_t mask, DWORD thread);
+    int (*UnHookDebug)();
+    int (*SetHookLLMouse)(HWND owner, UINT msg, const void* block, DWORD threadArg);
+    int (*UnHookLLMouse)();
+    // Program file of a window's process, 0 when unknown.
+    int (*GetWndModuleName)(HWND wnd, wchar_t* buffer, int size);
+};
+
+// Fills `dll` (cleared on failure) and returns its module, or null when the system is not NT,
+// the DLL cannot be loaded or lacks a required export. `version` receives the most
+// significant 32 bits of the DLL's file version.
+HMODULE LoadHookDll(DWORD platformId, DWORD osMajor, HookDll* dll, uint32_t* version);

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr uint32_t kPage = 15;     // a count of 15 or more means a page
+constexpr uint32_t kPage = ScrollByPage;  // a count of 15 or more means a page
 constexpr uint32_t kToEnd = 255;   // to the top or the bottom
 constexpr uint32_t kHorzKeyPage = 6;  // presses for a horizontal page of cursor keys
 
@@ -83,17 +83,17 @@ WheelConvertVerdict WheelScrollDecide(const WheelScrollFacts* f, WheelPreciseSta
     plan->code = 0;
     plan->repeat = 0;
     const uint32_t k = f->keys;
-    const bool shiftOrCtrl = (k & (KeyShift | KeyControl)) != 0;
+    const bool shiftOrCtrl = (k & (MkShift | MkControl)) != 0;
     uint32_t n = f->kind == MsgVScroll ? LineCount(f->wheel) : ColumnCount(f->wheel);
     if (f->overBar) {
-        if (((k & KeyShift) && (k & KeyControl)) || (k & KeyMButton))
+        if (((k & MkShift) && (k & MkControl)) || (k & MkMButton))
             n = kToEnd;
         else if (f->targetIsSelf && f->kind == MsgVScroll && (f->wheel & WheelToVScroll))
             // The plain wheel over a window's own vertical bar pages; a modifier gives lines.
             n = shiftOrCtrl ? n : Toggle(n);
         else if (shiftOrCtrl)
             n = Toggle(n);
-    } else if ((f->wheel & CtrlPageScroll) && (k & KeyControl)) {
+    } else if ((f->wheel & CtrlPageScroll) && (k & MkControl)) {
         n = Toggle(n);
     }
     if (n == 0)
@@ -153,14 +153,14 @@ WheelConvertVerdict WheelKeyDecide(const WheelKeyFacts* f, WheelPreciseState* st
         vk = 0;
         repeat = 0;
         if (f->overBar) {
-            if (((k & KeyShift) && (k & KeyControl)) || (k & KeyMButton)) {
+            if (((k & MkShift) && (k & MkControl)) || (k & MkMButton)) {
                 vk = up ? VkHome : VkEnd;
                 repeat = 1;
                 done = true;
-            } else if (k & (KeyShift | KeyControl)) {
+            } else if (k & (MkShift | MkControl)) {
                 n = Toggle(n);
             }
-        } else if ((f->wheel & CtrlPageScroll) && (k & KeyControl)) {
+        } else if ((f->wheel & CtrlPageScroll) && (k & MkControl)) {
             n = Toggle(n);
         }
         if (!done) {
@@ -205,8 +205,8 @@ uint32_t WheelApplyScrollLock(uint32_t wheel, uint32_t globalWheel, bool scrollL
 uint32_t WheelScrollKindForKeys(uint32_t wheel, uint32_t keys) {
     uint32_t k = keys & 0xFFFF;
     if (wheel & CtrlPageScroll)
-        k &= ~KeyControl;
-    if ((wheel & ShiftWheelToHScroll) && k == KeyShift)
+        k &= ~MkControl;
+    if ((wheel & ShiftWheelToHScroll) && k == MkShift)
         return MsgHScroll;
     if ((wheel & WheelToVScroll) && k == 0)
         return MsgVScroll;
@@ -217,7 +217,7 @@ uint32_t WheelKeyDirection(uint32_t wheel, uint32_t keys, const WheelClientRect*
                            int32_t y, int32_t cxVScroll, int32_t cyHScroll, uint32_t* overBar) {
     uint32_t k = keys & 0xFFFF;
     if (wheel & CtrlPageScroll)
-        k &= ~KeyControl;
+        k &= ~MkControl;
     uint32_t v = 0;
     uint32_t dir = 0;
     if ((wheel & (VScrollBarDetect | HScrollBarDetect)) && client) {
@@ -235,7 +235,7 @@ uint32_t WheelKeyDirection(uint32_t wheel, uint32_t keys, const WheelClientRect*
             dir = DirVert;
         else if (v == DirHorz)
             dir = DirHorz;
-        else if ((wheel & ShiftWheelToHScroll) && k == KeyShift)
+        else if ((wheel & ShiftWheelToHScroll) && k == MkShift)
             dir = DirHorz;
     }
     // With cursor keys the search bit means "left and right keys": the directions swap.

@@ -136,36 +136,36 @@ TEST(WheelConvert, CountAndToggles) {
         uint32_t code, repeat;  // for a turn towards the user
     } cases[] = {
         {"Ctrl pages with CtrlPageScroll", WheelToVScroll | CtrlPageScroll | Lines(3), MsgVScroll,
-         KeyControl, 0, true, SbPageDown, 1},
+         MkControl, 0, true, SbPageDown, 1},
         {"Ctrl toggles a page back to 3 lines", WheelToVScroll | CtrlPageScroll | Lines(15),
-         MsgVScroll, KeyControl, 0, true, SbLineDown, 3},
+         MsgVScroll, MkControl, 0, true, SbLineDown, 3},
         {"Ctrl without CtrlPageScroll counts lines", WheelToVScroll | Lines(3), MsgVScroll,
-         KeyControl, 0, true, SbLineDown, 3},
+         MkControl, 0, true, SbLineDown, 3},
         {"Ctrl turns none into a page", WheelToVScroll | CtrlPageScroll | Lines(0), MsgVScroll,
-         KeyControl, 0, true, SbPageDown, 1},
+         MkControl, 0, true, SbPageDown, 1},
         {"own vertical bar: plain wheel pages", WheelToVScroll | VScrollBarDetect | Lines(3),
          MsgVScroll, 0, DirVert, true, SbPageDown, 1},
         {"own vertical bar: Shift gives lines", WheelToVScroll | VScrollBarDetect | Lines(3),
-         MsgVScroll, KeyShift, DirVert, true, SbLineDown, 3},
+         MsgVScroll, MkShift, DirVert, true, SbLineDown, 3},
         {"own vertical bar: Ctrl gives lines", WheelToVScroll | VScrollBarDetect | Lines(3),
-         MsgVScroll, KeyControl, DirVert, true, SbLineDown, 3},
+         MsgVScroll, MkControl, DirVert, true, SbLineDown, 3},
         {"own vertical bar: Shift+Ctrl to the end", WheelToVScroll | VScrollBarDetect | Lines(3),
-         MsgVScroll, KeyShift | KeyControl, DirVert, true, SbBottom, 1},
-        {"any bar: middle button to the end", VScrollBarDetect | Lines(3), MsgVScroll, KeyMButton,
+         MsgVScroll, MkShift | MkControl, DirVert, true, SbBottom, 1},
+        {"any bar: middle button to the end", VScrollBarDetect | Lines(3), MsgVScroll, MkMButton,
          DirVert, false, SbBottom, 1},
         {"bar control: plain wheel gives lines", WheelToVScroll | VScrollBarDetect | Lines(3),
          MsgVScroll, 0, DirVert, false, SbLineDown, 3},
         {"bar control: Shift pages", WheelToVScroll | VScrollBarDetect | Lines(3), MsgVScroll,
-         KeyShift, DirVert, false, SbPageDown, 1},
+         MkShift, DirVert, false, SbPageDown, 1},
         {"own bar without WheelToVScroll: plain gives lines", VScrollBarDetect | Lines(3),
          MsgVScroll, 0, DirVert, true, SbLineDown, 3},
         {"over a bar Ctrl toggles once, not again for CtrlPageScroll", VScrollBarDetect | CtrlPageScroll | Lines(3),
-         MsgVScroll, KeyControl, DirVert, false, SbPageDown, 1},
-        {"horizontal columns", ShiftWheelToHScroll | Columns(4) | Lines(2), MsgHScroll, KeyShift, 0,
+         MsgVScroll, MkControl, DirVert, false, SbPageDown, 1},
+        {"horizontal columns", ShiftWheelToHScroll | Columns(4) | Lines(2), MsgHScroll, MkShift, 0,
          true, SbLineDown, 4},
-        {"horizontal bar: Shift pages", HScrollBarDetect | Columns(4), MsgHScroll, KeyShift, DirHorz,
+        {"horizontal bar: Shift pages", HScrollBarDetect | Columns(4), MsgHScroll, MkShift, DirHorz,
          true, SbPageDown, 1},
-        {"horizontal page", ShiftWheelToHScroll | Columns(15), MsgHScroll, KeyShift, 0, true,
+        {"horizontal page", ShiftWheelToHScroll | Columns(15), MsgHScroll, MkShift, 0, true,
          SbPageDown, 1},
         {"out-of-range count 12 is lines", WheelToVScroll | Lines(12), MsgVScroll, 0, 0, true,
          SbLineDown, 12},
@@ -184,16 +184,16 @@ TEST(WheelConvert, CountAndToggles) {
     // To the top for a turn away from the user.
     WheelScrollFacts f = Vertical(VScrollBarDetect | Lines(3), 120);
     f.overBar = DirVert;
-    f.keys = KeyShift | KeyControl;
+    f.keys = MkShift | MkControl;
     EXPECT_EQ(SbTop, Decide(f).code);
 }
 
 TEST(WheelConvert, ScrollLockPages) {
-    uint32_t key = KeyShift;
+    uint32_t key = MkShift;
     // Even a rule word without vertical conversion pages while Scroll Lock is on.
     uint32_t w = WheelApplyScrollLock(CursorKeyScroll | Lines(3), ScrollLockPage, true, false, &key);
     EXPECT_EQ(CursorKeyScroll | WheelToVScroll | Lines(15) | Columns(15), w);
-    EXPECT_EQ(KeyShift | 0x100u, key);
+    EXPECT_EQ(MkShift | 0x100u, key);
     EXPECT_TRUE(WheelWantsConversion(w));
     Result r = Decide(Vertical(WheelApplyScrollLock(0, ScrollLockPage, true, false, nullptr), -120));
     EXPECT_EQ(SbPageDown, r.code);
@@ -301,20 +301,20 @@ TEST(WheelConvert, CursorKeys) {
         {"lines up", WheelToVScroll | Lines(3), true, 120, 0, 0, VkUp, 3},
         {"page down", WheelToVScroll | Lines(15), true, -120, 0, 0, VkNext, 1},
         {"page up", WheelToVScroll | Lines(15), true, 120, 0, 0, VkPrior, 1},
-        {"Ctrl pages", CtrlPageScroll | Lines(3), true, -120, KeyControl, 0, VkNext, 1},
-        {"Ctrl without CtrlPageScroll", Lines(3), true, -120, KeyControl, 0, VkDown, 3},
+        {"Ctrl pages", CtrlPageScroll | Lines(3), true, -120, MkControl, 0, VkNext, 1},
+        {"Ctrl without CtrlPageScroll", Lines(3), true, -120, MkControl, 0, VkDown, 3},
         {"over the bar: Shift+Ctrl to the top", VScrollBarDetect | Lines(3), true, 120,
-         KeyShift | KeyControl, DirVert, VkHome, 1},
+         MkShift | MkControl, DirVert, VkHome, 1},
         {"over the bar: middle button to the end", VScrollBarDetect | Lines(3), true, -120,
-         KeyMButton, DirVert, VkEnd, 1},
-        {"over the bar: Shift pages", VScrollBarDetect | Lines(3), true, -120, KeyShift, DirVert,
+         MkMButton, DirVert, VkEnd, 1},
+        {"over the bar: Shift pages", VScrollBarDetect | Lines(3), true, -120, MkShift, DirVert,
          VkNext, 1},
         {"over the bar: plain lines", VScrollBarDetect | Lines(3), true, -120, 0, DirVert, VkDown, 3},
-        {"horizontal, away from the user", ShiftWheelToHScroll | Columns(4), false, 120, KeyShift, 0,
+        {"horizontal, away from the user", ShiftWheelToHScroll | Columns(4), false, 120, MkShift, 0,
          VkLeft, 4},
-        {"horizontal, towards the user", ShiftWheelToHScroll | Columns(4), false, -120, KeyShift, 0,
+        {"horizontal, towards the user", ShiftWheelToHScroll | Columns(4), false, -120, MkShift, 0,
          VkRight, 4},
-        {"horizontal page: six presses", ShiftWheelToHScroll | Columns(15), false, 120, KeyShift, 0,
+        {"horizontal page: six presses", ShiftWheelToHScroll | Columns(15), false, 120, MkShift, 0,
          VkLeft, 6},
         {"precise doubles the columns", Columns(3) | PreciseScroll, false, 120, 0, 0, VkLeft, 6},
         {"doubled to a page", Columns(8) | PreciseScroll, false, 120, 0, 0, VkLeft, 6},
@@ -373,15 +373,15 @@ TEST(WheelConvert, ScrollKindByModifiers) {
         uint32_t wheel, keys, kind;
     } cases[] = {
         {WheelToVScroll, 0, MsgVScroll},
-        {WheelToVScroll, KeyControl, 0},
-        {WheelToVScroll | CtrlPageScroll, KeyControl, MsgVScroll},
-        {WheelToVScroll, KeyLButton, 0},
-        {WheelToVScroll, KeyShift, 0},
-        {ShiftWheelToHScroll, KeyShift, MsgHScroll},
-        {ShiftWheelToHScroll | CtrlPageScroll, KeyShift | KeyControl, MsgHScroll},
-        {ShiftWheelToHScroll, KeyShift | KeyControl, 0},
+        {WheelToVScroll, MkControl, 0},
+        {WheelToVScroll | CtrlPageScroll, MkControl, MsgVScroll},
+        {WheelToVScroll, MkLButton, 0},
+        {WheelToVScroll, MkShift, 0},
+        {ShiftWheelToHScroll, MkShift, MsgHScroll},
+        {ShiftWheelToHScroll | CtrlPageScroll, MkShift | MkControl, MsgHScroll},
+        {ShiftWheelToHScroll, MkShift | MkControl, 0},
         {ShiftWheelToHScroll, 0, 0},
-        {WheelToVScroll | ShiftWheelToHScroll, KeyShift | KeyRButton, 0},
+        {WheelToVScroll | ShiftWheelToHScroll, MkShift | MkRButton, 0},
         {0x0, 0, 0},
     };
     for (const Case& c : cases)
@@ -397,17 +397,17 @@ TEST(WheelConvert, CursorKeyDirection) {
         uint32_t dir, overBar;
     } cases[] = {
         {"plain wheel", WheelToVScroll, 0, 300, 200, DirVert, 0},
-        {"Shift", ShiftWheelToHScroll, KeyShift, 300, 200, DirHorz, 0},
-        {"Shift without the bit", WheelToVScroll, KeyShift, 300, 200, 0, 0},
-        {"over the right edge", VScrollBarDetect, KeyShift, 490, 200, DirVert, DirVert},
+        {"Shift", ShiftWheelToHScroll, MkShift, 300, 200, DirHorz, 0},
+        {"Shift without the bit", WheelToVScroll, MkShift, 300, 200, 0, 0},
+        {"over the right edge", VScrollBarDetect, MkShift, 490, 200, DirVert, DirVert},
         {"right edge starts at right - cx", VScrollBarDetect, 0, 483, 200, DirVert, DirVert},
         {"left of the right edge", VScrollBarDetect, 0, 482, 200, 0, 0},
         {"right is outside", VScrollBarDetect, 0, 500, 200, 0, 0},
-        {"over the bottom edge", HScrollBarDetect, KeyShift, 300, 390, DirHorz, DirHorz},
+        {"over the bottom edge", HScrollBarDetect, MkShift, 300, 390, DirHorz, DirHorz},
         {"bottom edge, plain wheel converts vertically", WheelToVScroll | HScrollBarDetect, 0, 300,
          390, DirVert, DirHorz},
         {"swapped by the search bit", WheelToVScroll | ScrollBarSearch, 0, 300, 200, DirHorz, 0},
-        {"Ctrl ignored with CtrlPageScroll", WheelToVScroll | CtrlPageScroll, KeyControl, 300, 200,
+        {"Ctrl ignored with CtrlPageScroll", WheelToVScroll | CtrlPageScroll, MkControl, 300, 200,
          DirVert, 0},
     };
     for (const Case& c : cases) {

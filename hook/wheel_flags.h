@@ -1,48 +1,18 @@
 #pragma once
-// Bits of the option words that the wheel code reads (the global words and the value word of a
-// per-window wheel rule), the key-state bits of wheel messages and the message numbers involved.
+// What the wheel code reads besides the option bits of common/config.h: the key-state bits of
+// wheel messages, the message numbers involved and the scroll directions.
 #include <cstdint>
 
-// WheelFlag, and the value word of a wheel rule (bits marked rule appear only there).
-constexpr uint32_t WheelToPoint = 0x00000001;
-constexpr uint32_t WheelPassThrough = 0x00000002;  // rule
-constexpr uint32_t WheelActivate = 0x00000004;
-constexpr uint32_t WheelActivateMdi = 0x00000008;  // in the global word
-constexpr uint32_t WheelFocus = 0x00000008;        // the same bit in a rule
-constexpr uint32_t WheelToVScroll = 0x00000010;
-constexpr uint32_t ShiftWheelToHScroll = 0x00000020;
-constexpr uint32_t VScrollBarDetect = 0x00000040;
-constexpr uint32_t HScrollBarDetect = 0x00000080;
-constexpr uint32_t ScrollBarSearch = 0x00000100;
-constexpr uint32_t PreciseScroll = 0x00000200;
-constexpr uint32_t CursorKeyScroll = 0x00000400;  // rule
-constexpr uint32_t CtrlPageScroll = 0x00000800;
-constexpr uint32_t KeepIncomingWheel = 0x00001000;   // rule
-constexpr uint32_t ShiftWheelToHWheel = 0x00002000;  // rule
-constexpr uint32_t ScrollLockPage = 0x00004000;
-constexpr uint32_t VScrollLines = 0x000F0000;
-constexpr uint32_t HScrollColumns = 0x00F00000;
-constexpr uint32_t PreciseResetTime = 0x0F000000;
-constexpr uint32_t Wow64Check = 0x10000000;
+#include "common/config.h"
 
-// MainFlag bits the wheel code reads.
-constexpr uint32_t WheelRaise = 0x00000004;
-constexpr uint32_t WheelTempAlpha = 0x00000008;
-constexpr uint32_t WheelAlpha = 0x00000010;
-constexpr uint32_t DesktopVolume = 0x00010000;
-
-// MapFlags: the per-window wheel rules are on; the wheel image counter.
-constexpr uint32_t MapWheelRulesOn = 0x00020000;
-constexpr uint32_t MapWheelCounter = 0x000000FF;
-
-// Key-state bits of a wheel message (low word of wParam).
-constexpr uint32_t KeyLButton = 0x01;
-constexpr uint32_t KeyRButton = 0x02;
-constexpr uint32_t KeyShift = 0x04;
-constexpr uint32_t KeyControl = 0x08;
-constexpr uint32_t KeyMButton = 0x10;
-constexpr uint32_t KeyXButton1 = 0x20;
-constexpr uint32_t KeyXButton2 = 0x40;
+// Key-state bits of a wheel message (low word of wParam), in the MK_ layout.
+constexpr uint32_t MkLButton = 0x01;
+constexpr uint32_t MkRButton = 0x02;
+constexpr uint32_t MkShift = 0x04;
+constexpr uint32_t MkControl = 0x08;
+constexpr uint32_t MkMButton = 0x10;
+constexpr uint32_t MkXButton1 = 0x20;
+constexpr uint32_t MkXButton2 = 0x40;
 
 // Message numbers.
 constexpr uint32_t MsgNull = 0x0000;

@@ -47,7 +47,7 @@ WheelRouteStep Finish(WheelRouteOp op) {
     return s;
 }
 
-WheelRouteStep Step(WheelRouteOp op, WheelWnd wnd, WheelWnd wnd2 = 0) {
+WheelRouteStep Step(WheelRouteOp op, WheelWnd wnd, WheelWnd wnd2 = nullptr) {
     WheelRouteStep s = {};
     s.op = op;
     s.wnd = wnd;
@@ -99,9 +99,9 @@ intptr_t WheelPackPoint(int32_t x, int32_t y) {
 
 uint32_t WheelKeysFromState(bool lbutton, bool rbutton, bool shift, bool control, bool mbutton,
                             bool xbutton1, bool xbutton2) {
-    return (lbutton ? KeyLButton : 0) | (rbutton ? KeyRButton : 0) | (shift ? KeyShift : 0) |
-           (control ? KeyControl : 0) | (mbutton ? KeyMButton : 0) | (xbutton1 ? KeyXButton1 : 0) |
-           (xbutton2 ? KeyXButton2 : 0);
+    return (lbutton ? MkLButton : 0) | (rbutton ? MkRButton : 0) | (shift ? MkShift : 0) |
+           (control ? MkControl : 0) | (mbutton ? MkMButton : 0) | (xbutton1 ? MkXButton1 : 0) |
+           (xbutton2 ? MkXButton2 : 0);
 }
 
 bool MouseMoveReportDue(uint32_t mainFlag, uint32_t now, uint32_t lastReport) {
@@ -133,8 +133,8 @@ WheelRouteStep WheelRouteNext(const WheelRouteFacts* f) {
             w = f->ruleValue;
     }
 
-    WheelWnd pass = 0, passTop = 0;
-    WheelWnd act = 0, actTop = 0;
+    WheelWnd pass = nullptr, passTop = nullptr;
+    WheelWnd act = nullptr, actTop = nullptr;
     bool marked = false;
     if (t) {
         if ((w & WheelPassThrough) &&
@@ -219,7 +219,7 @@ WheelRouteStep WheelRouteNext(const WheelRouteFacts* f) {
         return Finish(WRO_PASS);
 
     if (f->reportOwner && !has(WRO_REPORT)) {
-        WheelRouteStep s = Step(WRO_REPORT, 0);
+        WheelRouteStep s = Step(WRO_REPORT, nullptr);
         s.msg = f->message;
         s.wParam = WheelReportWParam(f->message, delta, f->keys);
         s.lParam = WheelPackPoint(f->x, f->y);
@@ -233,7 +233,7 @@ WheelRouteStep WheelRouteNext(const WheelRouteFacts* f) {
             return Finish(WRO_PASS);
         uint32_t msg = f->message;
         int32_t d = delta;
-        if (msg == MsgMouseWheel && (w & ShiftWheelToHWheel) && (f->keys & KeyShift)) {
+        if (msg == MsgMouseWheel && (w & ShiftWheelToHWheel) && (f->keys & MkShift)) {
             msg = MsgMouseHWheel;
             // Away from the user scrolls left; the most negative delta has no 16-bit negation.
             d = d == -32768 ? 32767 : -d;

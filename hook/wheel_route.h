@@ -21,9 +21,10 @@
 #include <cstdint>
 
 #include "common/wchar16.h"
+#include "common/wndpoint.h"
 
-// A window handle as a plain value; 0 is none.
-using WheelWnd = uintptr_t;
+// A window handle (HWND on Windows); null is none.
+using WheelWnd = KWnd;
 
 enum WheelRouteOp : uint32_t {
     // The turn is decided.
@@ -36,7 +37,7 @@ enum WheelRouteOp : uint32_t {
     WRO_ASK_PASS,        // wnd = T: pass = GetPassThroughWnd(T, point), passTop = its top-level window
     WRO_ASK_ACT_CLASS,   // wnd = A, wnd2 = AT: their class names read into 32 units
     WRO_ASK_HIT,         // wnd = AT: hit = DefWindowProcW(AT, WM_NCHITTEST, 0, point)
-    WRO_ASK_MDI,         // wnd = T: mdiChild, mdiWorkbook = GetMdiChildWnd(T); when mdiChild is not 0,
+    WRO_ASK_MDI,         // wnd = T: mdiChild, mdiWorkbook = GetMdiChildWnd(T); when mdiChild is not null,
                          // mdiHoldsReceiver = IsChild(mdiChild, receiver) and
                          // mdiInFront = GetWindow(mdiChild, GW_HWNDPREV) is null
     WRO_ASK_MDI_ACTIVE,  // wnd = M: WM_MDIGETACTIVE to GetParent(M) through SendMessageTimeoutW

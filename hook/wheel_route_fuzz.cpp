@@ -28,7 +28,7 @@ struct Bytes {
     }
     bool Bit() { return U8() & 1; }
     // Windows from a small set, so that equalities between them happen often.
-    WheelWnd Wnd() { return U8() % 6; }
+    WheelWnd Wnd() { return reinterpret_cast<WheelWnd>(static_cast<uintptr_t>(U8() % 6)); }
     void Class(WChar* out, int size, int* len) {
         int l = static_cast<int8_t>(U8());  // also negative and oversized lengths
         int fill = l < 0 ? 0 : (l < size ? l : size);
@@ -121,17 +121,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             in.Class(f.destClass, WheelDestClassSize, &f.destClassLen);
             break;
         case WRO_ACTIVATE:
-            Check(s.wnd != 0);
+            Check(s.wnd != nullptr);
             f.activated = in.Bit();
             if (f.activated)
                 delivered = true;
             break;
         case WRO_MDI_ACTIVATE:
-            Check(s.wnd != 0 && s.wnd != f.receiver);
+            Check(s.wnd != nullptr && s.wnd != f.receiver);
             delivered = true;
             break;
         case WRO_SET_FOCUS:
-            Check(s.wnd != 0);
+            Check(s.wnd != nullptr);
             break;
         case WRO_REPORT:
             Check((s.wParam & 0xFFFF) == f.message);
@@ -139,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         case WRO_POST: {
             // Never to no window: that would post to this thread and come back here.
-            Check(s.wnd != 0);
+            Check(s.wnd != nullptr);
             Check(s.msg == MsgMouseWheel || s.msg == MsgMouseHWheel);
             Check(s.wnd != f.receiver || s.msg != f.message);
             const int16_t d = static_cast<int16_t>(s.wParam >> 16);

@@ -10,14 +10,16 @@
 
 namespace {
 
+WheelWnd Wnd(uintptr_t id) { return reinterpret_cast<WheelWnd>(id); }
+
 // Windows of the scenes below. Process A has the focus; the cursor is over process B.
-constexpr WheelWnd kFocusA = 0x110;     // the focused child of A's top-level window
-constexpr WheelWnd kFocusATop = 0x100;  // A's top-level window, the foreground window
-constexpr WheelWnd kUnderB = 0x210;     // child of B's top-level window, under the cursor
-constexpr WheelWnd kUnderBTop = 0x200;
-constexpr WheelWnd kBehind = 0x310;  // the window beneath B's window at the point
-constexpr WheelWnd kBehindTop = 0x300;
-constexpr WheelWnd kMdiChild = 0x220;  // an MDI child of B that holds kUnderB
+const WheelWnd kFocusA = Wnd(0x110);     // the focused child of A's top-level window
+const WheelWnd kFocusATop = Wnd(0x100);  // A's top-level window, the foreground window
+const WheelWnd kUnderB = Wnd(0x210);     // child of B's top-level window, under the cursor
+const WheelWnd kUnderBTop = Wnd(0x200);
+const WheelWnd kBehind = Wnd(0x310);  // the window beneath B's window at the point
+const WheelWnd kBehindTop = Wnd(0x300);
+const WheelWnd kMdiChild = Wnd(0x220);  // an MDI child of B that holds kUnderB
 
 constexpr uint32_t kWheelMsgG = WheelToPoint;
 
@@ -31,10 +33,10 @@ struct Scene {
     std::map<WheelWnd, std::u16string> classes;
     int32_t hit = 1;
     bool activateOk = true;
-    WheelWnd mdiChild = 0;
+    WheelWnd mdiChild = nullptr;
     bool mdiWorkbook = false, mdiHoldsReceiver = false, mdiInFront = false;
     bool mdiActiveOk = true;
-    WheelWnd mdiActive = 0x230;
+    WheelWnd mdiActive = Wnd(0x230);
     bool receiverInMdi = false;
     WheelWnd focus = kFocusA;
 };
@@ -156,14 +158,14 @@ uintptr_t PostWParam(uint32_t keys, int32_t delta) {
 
 TEST(WheelRoute, InactiveWindowOfAnotherProcessGetsTheTurn) {
     Scene s = BasicScene(kWheelMsgG);
-    s.facts.keys = KeyLButton;
+    s.facts.keys = MkLButton;
     Outcome o = Play(s);
     EXPECT_EQ(WRO_SWALLOW, o.final);
     const WheelRouteStep* post = o.Find(WRO_POST);
     ASSERT_NE(nullptr, post);
     EXPECT_EQ(kUnderB, post->wnd);
     EXPECT_EQ(MsgMouseWheel, post->msg);
-    EXPECT_EQ(PostWParam(KeyLButton, -120), post->wParam);
+    EXPECT_EQ(PostWParam(MkLButton, -120), post->wParam);
     EXPECT_EQ(static_cast<intptr_t>((300u << 16) | 400u), post->lParam);
     const WheelRouteStep* report = o.Find(WRO_REPORT);
     ASSERT_NE(nullptr, report);
@@ -194,8 +196,8 @@ TEST(WheelRoute, ReportIsPostedOnlyWithAnOwner) {
 
 TEST(WheelRoute, NothingUnderTheCursorOnlyReports) {
     Scene s = BasicScene(kWheelMsgG | WheelActivate | WheelActivateMdi);
-    s.facts.under = 0;
-    s.facts.underTop = 0;
+    s.facts.under = nullptr;
+    s.facts.underTop = nullptr;
     s.facts.mapFlags = MapWheelRulesOn;
     Outcome o = Play(s);
     EXPECT_EQ(WRO_PASS, o.final);
@@ -422,7 +424,7 @@ TEST(WheelRoute, FocusRuleFocusesTheWindowOfTheForegroundWindow) {
     s.facts.mapFlags = MapWheelRulesOn;
     s.ruleFlags = 1;
     s.ruleValue = WheelToPoint | WheelFocus;
-    s.focus = 0x250;
+    s.focus = Wnd(0x250);
     Outcome o = Play(s);
     ASSERT_TRUE(o.Has(WRO_SET_FOCUS));
     EXPECT_EQ(kUnderB, o.Find(WRO_SET_FOCUS)->wnd);
@@ -432,7 +434,7 @@ TEST(WheelRoute, FocusRuleFocusesTheWindowOfTheForegroundWindow) {
     EXPECT_FALSE(Play(s).Has(WRO_SET_FOCUS));
 
     s.facts.fore = kFocusATop;  // a background window is not focused
-    s.focus = 0x250;
+    s.focus = Wnd(0x250);
     Outcome o2 = Play(s);
     EXPECT_FALSE(o2.Has(WRO_ASK_FOCUS));
     EXPECT_FALSE(o2.Has(WRO_SET_FOCUS));
@@ -459,11 +461,11 @@ TEST(WheelRoute, MdiActivationStopsWhereItHasNothingToDo) {
         WheelWnd active;
         WheelWnd receiver;
     } cases[] = {
-        {"no MDI child", 0, false, false, true, 0x230, kFocusA},
-        {"child is the receiver", kMdiChild, false, false, true, 0x230, kMdiChild},
-        {"child holds the receiver", kMdiChild, true, false, true, 0x230, kFocusA},
-        {"child already in front", kMdiChild, false, true, true, 0x230, kFocusA},
-        {"client did not answer", kMdiChild, false, false, false, 0x230, kFocusA},
+        {"no MDI child", nullptr, false, false, true, Wnd(0x230), kFocusA},
+        {"child is the receiver", kMdiChild, false, false, true, Wnd(0x230), kMdiChild},
+        {"child holds the receiver", kMdiChild, true, false, true, Wnd(0x230), kFocusA},
+        {"child already in front", kMdiChild, false, true, true, Wnd(0x230), kFocusA},
+        {"client did not answer", kMdiChild, false, false, false, Wnd(0x230), kFocusA},
         {"child already active", kMdiChild, false, false, true, kMdiChild, kFocusA},
     };
     for (const Case& c : cases) {
@@ -510,13 +512,13 @@ TEST(WheelRoute, ShiftWheelBecomesHorizontalWheel) {
     s.facts.mapFlags = MapWheelRulesOn;
     s.ruleFlags = 1;
     s.ruleValue = WheelToPoint | ShiftWheelToHWheel;
-    s.facts.keys = KeyShift;
+    s.facts.keys = MkShift;
     s.facts.delta = 120;  // away from the user
     Outcome o = Play(s);
     const WheelRouteStep* post = o.Find(WRO_POST);
     ASSERT_NE(nullptr, post);
     EXPECT_EQ(MsgMouseHWheel, post->msg);
-    EXPECT_EQ(PostWParam(KeyShift, -120), post->wParam);
+    EXPECT_EQ(PostWParam(MkShift, -120), post->wParam);
     // The report names the incoming message and delta.
     EXPECT_EQ(MsgMouseWheel, o.Find(WRO_REPORT)->wParam & 0xFFFF);
 
@@ -531,7 +533,7 @@ TEST(WheelRoute, ShiftWheelBecomesHorizontalWheel) {
     // Without Shift, or for a horizontal wheel, nothing changes.
     s.facts.keys = 0;
     EXPECT_EQ(WRO_PASS, Play(s).final);
-    s.facts.keys = KeyShift;
+    s.facts.keys = MkShift;
     s.facts.message = MsgMouseHWheel;
     EXPECT_EQ(WRO_PASS, Play(s).final);
 }
@@ -541,12 +543,12 @@ TEST(WheelRoute, NegatedDeltaSaturates) {
     s.facts.mapFlags = MapWheelRulesOn;
     s.ruleFlags = 1;
     s.ruleValue = WheelToPoint | ShiftWheelToHWheel;
-    s.facts.keys = KeyShift;
+    s.facts.keys = MkShift;
     s.facts.delta = -32768;
     Outcome o = Play(s);
     const WheelRouteStep* post = o.Find(WRO_POST);
     ASSERT_NE(nullptr, post);
-    EXPECT_EQ(PostWParam(KeyShift, 32767), post->wParam);
+    EXPECT_EQ(PostWParam(MkShift, 32767), post->wParam);
 }
 
 TEST(WheelRoute, KeepIncomingWheelLetsTheMessageThroughForTheSameClass) {
@@ -610,9 +612,9 @@ TEST(WheelRoute, ReportEncoding) {
         uint32_t high;
     } cases[] = {
         {MsgMouseWheel, 120, 0, 0x0078},     {MsgMouseWheel, 240, 0, 0x0078},
-        {MsgMouseWheel, -360, 0, 0x0088},    {MsgMouseWheel, -120, KeyShift, 0x0488},
-        {MsgMouseHWheel, 30, KeyControl | KeyMButton, 0x181E},
-        {MsgMouseWheel, -1, KeyXButton2, 0x40FF},
+        {MsgMouseWheel, -360, 0, 0x0088},    {MsgMouseWheel, -120, MkShift, 0x0488},
+        {MsgMouseHWheel, 30, MkControl | MkMButton, 0x181E},
+        {MsgMouseWheel, -1, MkXButton2, 0x40FF},
         {MsgMouseWheel, 32767, 0x7F, 0x7F78}, {MsgMouseWheel, -32768, 0, 0x0088},
     };
     for (const Case& c : cases) {
@@ -634,7 +636,7 @@ TEST(WheelRoute, PointIsPackedFromTheLow16BitsOfEachCoordinate) {
 TEST(WheelRoute, KeysFromState) {
     EXPECT_EQ(0u, WheelKeysFromState(false, false, false, false, false, false, false));
     EXPECT_EQ(0x7Fu, WheelKeysFromState(true, true, true, true, true, true, true));
-    EXPECT_EQ(KeyShift | KeyXButton1, WheelKeysFromState(false, false, true, false, false, true, false));
+    EXPECT_EQ(MkShift | MkXButton1, WheelKeysFromState(false, false, true, false, false, true, false));
 }
 
 TEST(WheelRoute, SameClassComparison) {

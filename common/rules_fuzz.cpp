@@ -44,9 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     std::vector<char> text(data, data + size);
     text.push_back(0);
-    const size_t textLen = strlen(text.data());
     const int lines = CountRuleLines(text.data());
-    std::vector<RuleRecord> recs(textLen + 1);
+    std::vector<RuleRecord> recs(static_cast<size_t>(lines) + 1);  // room to see a count too low
     const int n = ParseRuleText(text.data(), recs.data(), static_cast<int>(recs.size()));
     Check(n >= 0 && n <= lines);
 

@@ -16,7 +16,7 @@ bool Inside(uint32_t off, uint32_t len, uint32_t limit) { return off <= limit &&
 // Byte by byte, each lowered on its own, as the system compares class names.
 bool SameNoCase(const char* a, const char* b, uint32_t n) {
     for (uint32_t i = 0; i < n; ++i)
-        if (CpLowerA(a[i]) != CpLowerA(b[i]))
+        if (a[i] != b[i] && CpLowerA(a[i]) != CpLowerA(b[i]))
             return false;
     return true;
 }

@@ -134,6 +134,7 @@ void* BuildRuleImage(const WChar* name, const WChar* stem, unsigned counter, int
         FormatRuleImageName(mapName, 128, stem,
                             static_cast<uint32_t>(reinterpret_cast<uintptr_t>(GetDesktopWindow())),
                             counter)) {
+        SetLastError(0);
         mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, size, mapName);
         // An object of that name that is not ours may be smaller than the image and is not ours
         // to fill: publish nothing rather than write into it.

@@ -9,7 +9,7 @@ const LayeredApiName kLayeredApi[kLayeredApiCount] = {
     {"GetLayeredWindowAttributes", LAYERED_GETATTRIBUTES},
 };
 
-uint32_t LayeredApiMask(const void* const procs[kLayeredApiCount]) {
+uint32_t LayeredMaskOf(const void* const procs[kLayeredApiCount]) {
     uint32_t mask = 0;
     for (int i = 0; i < kLayeredApiCount; ++i)
         if (procs[i]) mask |= kLayeredApi[i].bit;

@@ -23,7 +23,7 @@ constexpr int kLayeredApiCount = 4;
 extern const LayeredApiName kLayeredApi[kLayeredApiCount];
 
 // The mask of the functions found, procs[i] standing for kLayeredApi[i].
-uint32_t LayeredApiMask(const void* const procs[kLayeredApiCount]);
+uint32_t LayeredMaskOf(const void* const procs[kLayeredApiCount]);
 
 // The extended style after setting LWA flags: layered for any flag, not layered for none.
 uint32_t LayeredExStyle(uint32_t exStyle, uint32_t lwaFlags);

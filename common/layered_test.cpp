@@ -22,7 +22,7 @@ TEST(Layered, MaskOfTheFunctionsFound) {
         const void* procs[kLayeredApiCount];
         for (int i = 0; i < kLayeredApiCount; ++i)
             procs[i] = c.found[i] ? &dummy[i] : nullptr;
-        EXPECT_EQ(LayeredApiMask(procs), c.mask);
+        EXPECT_EQ(LayeredMaskOf(procs), c.mask);
     }
     EXPECT_STREQ(kLayeredApi[3].name, "GetLayeredWindowAttributes");
 }

@@ -37,7 +37,7 @@ UINT LoadLayeredApi() {
         procs[i] = GetProcAddress(user32, kLayeredApi[i].name);
         found[i] = reinterpret_cast<const void*>(procs[i]);
     }
-    UINT mask = LayeredApiMask(found);
+    UINT mask = LayeredMaskOf(found);
     if (!mask) return 0;
     for (int i = 0; i < kLayeredApiCount; ++i)
         g_procs[i] = procs[i];

@@ -32,7 +32,8 @@ std::wstring SelfPath() {
 DWORD RunAncestorRole(const std::wstring& ancestors, int depth) {
     SetEnvironmentVariableW(kAncestorsVar, ancestors.c_str());
     SetEnvironmentVariableW(kDepthVar, std::to_wstring(depth).c_str());
-    Process child = StartProcess(SelfPath(), L"--gtest_filter=ProcessWinRole.AncestorRole --gtest_brief=1");
+    Process child =
+        StartProcess(SelfPath(), L"--gtest_filter=ProcessWinRole.AncestorRole --gtest_brief=1");
     SetEnvironmentVariableW(kAncestorsVar, nullptr);
     SetEnvironmentVariableW(kDepthVar, nullptr);
     if (!child.ok() || !child.Wait(60000)) return 1000;

@@ -42,7 +42,7 @@ struct VolOwnerLink {
   void* owner;
   LONG busy;
 
-  void* Enter();   // the owner, or null (then nothing is to be left)
+  void* Enter();   // the owner, to be followed by Leave; or null, and nothing to leave
   void Leave();
   void Detach();
 };

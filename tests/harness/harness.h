@@ -99,7 +99,8 @@ class Process {
 // The process belongs to a job that ends it with the test program.
 Process StartProcess(const std::wstring& exe, const std::wstring& args = L"", const std::wstring& cwd = L"",
                      DWORD flags = 0);
-// Terminates every process started through this harness that still runs.
+// Terminates every process started through this harness that still runs, and the processes
+// they started in turn (all of them belong to the harness's job).
 void TerminateAll();
 
 // Top-level windows of a process (hidden ones too unless visibleOnly).

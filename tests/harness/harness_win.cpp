@@ -131,6 +131,7 @@ void Track(HANDLE process) {
 void TerminateAll() {
   std::lock_guard<std::mutex> lock(g_procLock);
   if (!g_procs) return;
+  if (g_job) TerminateJobObject(g_job, 1);
   for (HANDLE h : *g_procs) {
     if (WaitForSingleObject(h, 0) == WAIT_TIMEOUT) {
       TerminateProcess(h, 1);

@@ -166,6 +166,11 @@ TEST_F(ProbeTest, ProgramPathIsKnownAndProcessCanBeSuspended) {
   CloseHandle(h);
   EXPECT_EQ(CompareStringOrdinal(buf, -1, probe_.path().c_str(), -1, TRUE), CSTR_EQUAL) << buf;
 
+  // It ends with the test at the latest.
+  BOOL inJob = FALSE;
+  ASSERT_TRUE(IsProcessInJob(probe_.process(), nullptr, &inJob));
+  EXPECT_TRUE(inJob);
+
   // Suspended, it answers nothing; resumed, it does again.
   std::vector<HANDLE> threads;
   HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);

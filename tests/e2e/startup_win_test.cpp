@@ -1,0 +1,185 @@
+// Start-up of the main program: one copy per desktop, a second start turns into a broadcast
+// of the control message, the hidden main dialog, the exit command.
+//
+// MessageBeep cannot be observed under Wine (no sound device, and nothing in the window
+// system records it), so the beep of a second start is not checked here.
+#include <gtest/gtest.h>
+
+#include "main/notify.h"
+#include "tests/harness/harness.h"
+
+using namespace harness;
+
+namespace {
+
+std::wstring MutexName() {
+  wchar_t name[40];
+  FormatInstanceMutexName(name, 40, static_cast<int32_t>(reinterpret_cast<INT_PTR>(GetDesktopWindow())));
+  return name;
+}
+
+bool MutexExists() {
+  HANDLE m = OpenMutexW(SYNCHRONIZE, FALSE, MutexName().c_str());
+  if (m) CloseHandle(m);
+  return m != nullptr;
+}
+
+class StartupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.ok());
+    for (const wchar_t* f : {L"Kelo64.exe", L"KHookW64.dll", L"sndctl64.dll", L"KSetDlg64.exe"})
+      ASSERT_TRUE(dir_.Copy(f)) << "copy failed";
+    msgId_ = RegisterWindowMessageW(kNotifyMsgName);
+    ASSERT_NE(msgId_, 0u);
+    ASSERT_FALSE(MutexExists()) << "a main program from an earlier run still runs on this desktop";
+  }
+  void TearDown() override { TerminateAll(); }
+
+  // Starts a second copy and waits for its end; returns its exit code.
+  DWORD StartSecond(const std::wstring& args, DWORD* tid = nullptr) {
+    Process p = StartKelo(dir_, args);
+    EXPECT_TRUE(p.ok());
+    EXPECT_TRUE(p.Wait(10000)) << "second start with \"" << std::string(args.begin(), args.end()) << "\" did not end";
+    if (tid) *tid = p.tid();
+    return p.ExitCode();
+  }
+
+  TestDir dir_;
+  UINT msgId_ = 0;
+};
+
+// A copy of the main program runs: the dialog exists hidden, the mutex is taken.
+HWND StartFirst(const TestDir& dir, const std::wstring& args, Process* out) {
+  *out = StartKelo(dir, args);
+  if (!out->ok()) return nullptr;
+  return WaitKeloWindow(out->pid(), 10000);
+}
+
+TEST_F(StartupTest, FirstStartRunsTheHiddenMainDialogUntilTheExitCommand) {
+  Process kelo;
+  HWND dlg = StartFirst(dir_, L"", &kelo);
+  ASSERT_TRUE(dlg) << "no main dialog";
+  EXPECT_FALSE(IsWindowVisible(dlg));
+  EXPECT_EQ(TextOf(dlg), L"Kelo について");
+  LONG_PTR style = GetWindowLongPtrW(dlg, GWL_STYLE);
+  EXPECT_EQ(style & (WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE), WS_POPUP | WS_CAPTION | WS_SYSMENU);
+  EXPECT_EQ(GetParent(dlg), nullptr);
+  struct Control {
+    int id;
+    const wchar_t* text;
+    bool visible;
+  };
+  const Control controls[] = {
+      {IDOK, L"OK", true}, {1045, L"終了 (&X)", false}, {1046, L"設定 (&P)", false}, {1000, L"\r\nKelo", true}};
+  for (const Control& c : controls) {
+    HWND h = GetDlgItem(dlg, c.id);
+    ASSERT_TRUE(h) << "control " << c.id;
+    EXPECT_EQ(TextOf(h), c.text) << "control " << c.id;
+    EXPECT_EQ((GetWindowLongPtrW(h, GWL_STYLE) & WS_VISIBLE) != 0, c.visible) << "control " << c.id;
+  }
+  EXPECT_TRUE(MutexExists());
+
+  PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(1045, BN_CLICKED), 0);
+  ASSERT_TRUE(kelo.Wait(10000));
+  EXPECT_EQ(kelo.ExitCode(), 0u);
+  EXPECT_FALSE(MutexExists());
+}
+
+TEST_F(StartupTest, TrayExitCommandEndsToo) {
+  Process kelo;
+  HWND dlg = StartFirst(dir_, L"", &kelo);
+  ASSERT_TRUE(dlg);
+  PostMessageW(dlg, WM_COMMAND, 40003, 0);
+  ASSERT_TRUE(kelo.Wait(10000));
+  EXPECT_EQ(kelo.ExitCode(), 0u);
+}
+
+// Every second start ends with exit code 0 and leaves the running copy alone; all but "-s"
+// broadcast the control message with their thread id. The recorder is a top-level window of
+// this test, the probe's window one of another process: a broadcast reaches both.
+TEST_F(StartupTest, SecondStartBroadcastsItsCode) {
+  Process kelo;
+  HWND dlg = StartFirst(dir_, L"", &kelo);
+  ASSERT_TRUE(dlg);
+  Probe probe;
+  ASSERT_TRUE(probe.Start());
+  HWND top = probe.CreateTop({50, 50, 250, 200});
+  HWND child = probe.CreateChild(top, {10, 10, 60, 60}, 7);
+  ASSERT_TRUE(top && child);
+  MessageRecorder rec(msgId_);
+
+  struct Case {
+    const wchar_t* args;
+    int code;  // -1: nothing is posted
+  };
+  // Each start costs Wine about half a second; the full table of arguments is a unit test.
+  const Case cases[] = {
+      {L"-i", KNM_RESETICON}, {L"-x", KNM_SHOW}, {L"s", KNM_SHOW}, {L"", KNM_SHOW}, {L"-S", KNM_SHOW}, {L"-s", -1},
+  };
+  for (const Case& c : cases) {
+    std::string label(c.args, c.args + wcslen(c.args));
+    rec.Clear();
+    int64_t mark = probe.Mark();
+    DWORD tid = 0;
+    EXPECT_EQ(StartSecond(c.args, &tid), 0u) << label;
+    if (c.code < 0) {
+      // Anything it posted would be queued before the message of a later start.
+      DWORD marker = 0;
+      EXPECT_EQ(StartSecond(L"-x", &marker), 0u);
+      ASSERT_GE(rec.WaitFor(msgId_, 5000), 0) << label;
+      ASSERT_EQ(rec.records().size(), 1u) << label << ": a silent start posted something";
+      EXPECT_EQ(rec.records()[0].lParam, static_cast<LPARAM>(marker)) << label;
+    } else {
+      ASSERT_GE(rec.WaitFor(msgId_, 5000), 0) << label << ": nothing broadcast";
+      ASSERT_EQ(rec.records().size(), 1u) << label;
+      EXPECT_EQ(rec.records()[0].wParam, static_cast<WPARAM>(c.code)) << label;
+      EXPECT_EQ(rec.records()[0].lParam, static_cast<LPARAM>(tid)) << label << ": lParam is the sender's thread";
+      Msg m;
+      ASSERT_TRUE(probe.WaitMessage(top, msgId_, 5000, &m, mark)) << label;
+      EXPECT_EQ(m.wParam, static_cast<WPARAM>(c.code)) << label;
+    }
+    EXPECT_TRUE(kelo.Running()) << label;
+    EXPECT_TRUE(IsWindow(dlg)) << label;
+  }
+  // Broadcasts reach top-level windows only.
+  EXPECT_TRUE(probe.NoMessage(child, msgId_, 0, 10));
+}
+
+// A copy that finds the mutex taken is a second start, whoever holds it.
+TEST_F(StartupTest, HeldMutexMakesAnyStartASecondStart) {
+  HANDLE m = CreateMutexW(nullptr, FALSE, MutexName().c_str());
+  ASSERT_TRUE(m);
+  MessageRecorder rec(msgId_);
+  DWORD tid = 0;
+  Process p = StartKelo(dir_, L"-i");
+  ASSERT_TRUE(p.Wait(10000));
+  EXPECT_EQ(p.ExitCode(), 0u);
+  tid = p.tid();
+  ASSERT_GE(rec.WaitFor(msgId_, 5000), 0);
+  EXPECT_EQ(rec.records()[0].wParam, static_cast<WPARAM>(KNM_RESETICON));
+  EXPECT_EQ(rec.records()[0].lParam, static_cast<LPARAM>(tid));
+  EXPECT_TRUE(WindowsOfProcess(p.pid()).empty());
+  CloseHandle(m);
+}
+
+// The switches count only in a second copy: a first start with one starts normally.
+TEST_F(StartupTest, FirstStartWithASwitchStartsNormally) {
+  for (const wchar_t* args : {L"-s", L"-i"}) {
+    std::string label(args, args + wcslen(args));
+    Process kelo;
+    HWND dlg = StartFirst(dir_, args, &kelo);
+    ASSERT_TRUE(dlg) << label;
+    EXPECT_TRUE(kelo.Running()) << label;
+    EXPECT_TRUE(MutexExists()) << label;
+    // And it is the running copy for the next start.
+    MessageRecorder rec(msgId_);
+    EXPECT_EQ(StartSecond(L""), 0u);
+    EXPECT_GE(rec.WaitFor(msgId_, 5000), 0) << label;
+    PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(1045, BN_CLICKED), 0);
+    ASSERT_TRUE(kelo.Wait(10000)) << label;
+    EXPECT_EQ(kelo.ExitCode(), 0u) << label;
+  }
+}
+
+}  // namespace

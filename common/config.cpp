@@ -28,7 +28,8 @@ WChar* ReadHeapText(CfgKey key, unsigned n, const char* text, bool* given) {
     if (len <= 0)
         return nullptr;
     *given = true;
-    WChar* buf = static_cast<WChar*>(HeapAllocBytes((static_cast<size_t>(len) + 1) * sizeof(WChar)));
+    const size_t bytes = (static_cast<size_t>(len) + 1) * sizeof(WChar);
+    WChar* buf = static_cast<WChar*>(HeapAllocBytes(bytes));
     if (!buf)
         return nullptr;
     if (IniGetString(section, name, nullptr, buf, len + 1, text) <= 0) {
@@ -108,7 +109,8 @@ uint32_t CfgGetWord(CfgKey key, const char* text) {
     if (row.reader == CfgHex)
         raw = IniGetHex(row.section, row.name, row.def, text);
     else if (row.reader == CfgDec)
-        raw = static_cast<uint32_t>(IniGetInt(row.section, row.name, static_cast<int>(row.def), text));
+        raw = static_cast<uint32_t>(
+            IniGetInt(row.section, row.name, static_cast<int>(row.def), text));
     return CfgApplyLimit(key, raw);
 }
 
@@ -266,7 +268,8 @@ int LoadMainSettingsText(MainSettings* s, const char* text, unsigned osMajor) {
 
     for (unsigned i = 0; i < 2; ++i) {
         FreeText(&s->ExecFile[i]);
-        s->ExecFile[i] = ReadHeapText(CfgExecFile, kConfigKeys[CfgExecFile].first + i, text, &given);
+        const unsigned number = kConfigKeys[CfgExecFile].first + i;
+        s->ExecFile[i] = ReadHeapText(CfgExecFile, number, text, &given);
     }
 
     HeapFreeBytes(s->CloseProgmanCls);

@@ -241,7 +241,8 @@ TEST(ConfigLoad, HookBlocksInTheirOrder) {
     EXPECT_EQ(b.MmvwlFlags, 0x77u);
     EXPECT_EQ(b.WheelVKey, 0x91u);
     // The 16-bit points interleave: WheelX[0], WheelY[0], WheelX[1], WheelY[1].
-    const uint16_t* points = reinterpret_cast<const uint16_t*>(reinterpret_cast<const char*>(&b) + 80);
+    const uint16_t* points =
+        reinterpret_cast<const uint16_t*>(reinterpret_cast<const char*>(&b) + 80);
     EXPECT_EQ(points[0], 0x10);
     EXPECT_EQ(points[1], 0x30);
     EXPECT_EQ(points[2], 0x20);

@@ -213,7 +213,7 @@ uint32_t WheelScrollKindForKeys(uint32_t wheel, uint32_t keys) {
     return 0;
 }
 
-uint32_t WheelKeyDirection(uint32_t wheel, uint32_t keys, const WheelClientRect* client, int32_t x,
+uint32_t WheelKeyDirection(uint32_t wheel, uint32_t keys, const KRect* client, int32_t x,
                            int32_t y, int32_t cxVScroll, int32_t cyHScroll, uint32_t* overBar) {
     uint32_t k = keys & 0xFFFF;
     if (wheel & CtrlPageScroll)
@@ -252,4 +252,38 @@ uint32_t WheelScrollBarCtlDir(const WChar* cls, int len, uint32_t style, uint32_
 
 uint32_t WheelNuiScrollBarDir(const WChar* cls, int len, uint32_t style, uint32_t wanted) {
     return BarDir(kNuiScrollBarClasses, cls, len, style, wanted);
+}
+
+bool WheelBarNearTake(const KRect* bar, bool barVert, const KRect* ref, uint32_t dir, int32_t x,
+                      int32_t y, int32_t cxVScroll, int32_t cyHScroll, const KRect* held) {
+    // 64-bit: widening must not overflow at the edges of the coordinate range.
+    int64_t left = ref->left, top = ref->top, right = ref->right, bottom = ref->bottom;
+    if (dir == DirHorz) {
+        if (cyHScroll) {
+            const int64_t t = bottom - 2 * int64_t(cyHScroll);
+            top = top < t ? top : t;
+            bottom += cyHScroll;
+        }
+    } else if (dir == DirVert && cxVScroll) {
+        const int64_t l = right - cxVScroll;
+        left = left > l ? left : l;
+        right += cxVScroll;
+    }
+    if (!(bar->left < right && bar->right > left && bar->top < bottom && bar->bottom > top))
+        return false;
+    if (!held)
+        return true;
+    if (barVert) {
+        if (held->top <= y && y <= held->bottom)
+            return false;
+        return bar->top < y && y < bar->bottom;
+    }
+    if (held->left <= x && x <= held->right)
+        return false;
+    return bar->left < x && x < bar->right;
+}
+
+bool WheelCacheNear(int32_t cx, int32_t cy, int32_t x, int32_t y) {
+    const int64_t dx = int64_t(x) - cx, dy = int64_t(y) - cy;
+    return dx >= -2 && dx <= 2 && dy >= -2 && dy <= 2;
 }

@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "common/wchar16.h"
+#include "common/wndpoint.h"
 
 // The precise-scrolling ramp: the count of the last conversion, the message time of the last
 // one and its scroll code or virtual key.
@@ -105,10 +106,7 @@ uint32_t WheelScrollKindForKeys(uint32_t wheel, uint32_t keys);
 
 // The cursor-key direction (DirVert, DirHorz or 0) and the over-bar indicator, from the client
 // rectangle of the message window in screen coordinates and SM_CXVSCROLL, SM_CYHSCROLL.
-struct WheelClientRect {
-    int32_t left, top, right, bottom;
-};
-uint32_t WheelKeyDirection(uint32_t wheel, uint32_t keys, const WheelClientRect* client, int32_t x,
+uint32_t WheelKeyDirection(uint32_t wheel, uint32_t keys, const KRect* client, int32_t x,
                            int32_t y, int32_t cxVScroll, int32_t cyHScroll, uint32_t* overBar);
 
 // Scroll-bar controls recognised by class: the direction of the bar (DirHorz, DirVert) when it is
@@ -116,3 +114,14 @@ uint32_t WheelKeyDirection(uint32_t wheel, uint32_t keys, const WheelClientRect*
 uint32_t WheelScrollBarCtlDir(const WChar* cls, int len, uint32_t style, uint32_t wanted);
 // The same for the ribbon-style bar of office programs ("NUIScrollbar", read into 16 units).
 uint32_t WheelNuiScrollBarDir(const WChar* cls, int len, uint32_t style, uint32_t wanted);
+
+// The scroll-bar search near the message window, for one enabled, visible bar control of the
+// wanted direction: whether it replaces the candidate held so far (null: none held). The
+// reference rectangle is widened by the bar's thickness towards its far edge, and the bar must
+// overlap it; of two bars the one level with the point wins.
+bool WheelBarNearTake(const KRect* bar, bool barVert, const KRect* ref, uint32_t dir, int32_t x,
+                      int32_t y, int32_t cxVScroll, int32_t cyHScroll, const KRect* held);
+
+// Whether a turn at (x, y) may reuse the decision cached for a turn at (cx, cy): within 2 pixels
+// on both axes. The window, the key word and the control's state are compared by the caller.
+bool WheelCacheNear(int32_t cx, int32_t cy, int32_t x, int32_t y);

@@ -111,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Check(st.lastCount == before.lastCount && st.lastTime == before.lastTime);
         }
 
-        WheelClientRect rc = {static_cast<int32_t>(in.U32()), static_cast<int32_t>(in.U32()),
+        KRect rc = {static_cast<int32_t>(in.U32()), static_cast<int32_t>(in.U32()),
                               static_cast<int32_t>(in.U32()), static_cast<int32_t>(in.U32())};
         uint32_t over = 0;
         const uint32_t dir = WheelKeyDirection(wheel, keys, &rc, static_cast<int32_t>(in.U32()),
@@ -120,6 +120,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                                static_cast<int32_t>(in.U32()), &over);
         Check(dir == 0 || dir == DirVert || dir == DirHorz);
         Check(over == 0 || over == DirVert || over == DirHorz);
+        const KRect bar = {static_cast<int32_t>(in.U32()), static_cast<int32_t>(in.U32()),
+                           static_cast<int32_t>(in.U32()), static_cast<int32_t>(in.U32())};
+        const bool held = in.Bit();
+        WheelBarNearTake(&bar, in.Bit(), &rc, in.Bit() ? DirVert : DirHorz,
+                         static_cast<int32_t>(in.U32()), static_cast<int32_t>(in.U32()),
+                         static_cast<int32_t>(in.U32()), static_cast<int32_t>(in.U32()),
+                         held ? &rc : nullptr);
+        WheelCacheNear(static_cast<int32_t>(in.U32()), static_cast<int32_t>(in.U32()),
+                       static_cast<int32_t>(in.U32()), static_cast<int32_t>(in.U32()));
     }
     // Whatever is left is a style and the class name of some other program's window.
     const uint32_t style = in.U8();

@@ -389,7 +389,7 @@ TEST(WheelConvert, ScrollKindByModifiers) {
 }
 
 TEST(WheelConvert, CursorKeyDirection) {
-    const WheelClientRect rc = {100, 100, 500, 400};  // cx 17, cy 17
+    const KRect rc = {100, 100, 500, 400};  // cx 17, cy 17
     struct Case {
         const char* what;
         uint32_t wheel, keys;
@@ -446,6 +446,54 @@ TEST(WheelConvert, ScrollBarClasses) {
     EXPECT_EQ(0u, WheelNuiScrollBarDir(reinterpret_cast<const WChar*>(nui.data()), 11, 1, 0));
     std::u16string sb(u"ScrollBar");
     EXPECT_EQ(0u, WheelNuiScrollBarDir(reinterpret_cast<const WChar*>(sb.data()), 9, 1, 0));
+}
+
+TEST(WheelConvert, ScrollBarNearTheWindow) {
+    const KRect ref = {100, 100, 300, 300};  // the message window; bars are 17 thick
+    struct Case {
+        const char* what;
+        KRect bar;
+        bool vert;
+        uint32_t dir;
+        bool take;
+    } cases[] = {
+        {"vertical bar beside the right edge", {300, 100, 317, 300}, true, DirVert, true},
+        {"vertical bar inside the right edge", {283, 100, 300, 300}, true, DirVert, true},
+        {"vertical bar just past the widening", {317, 100, 334, 300}, true, DirVert, false},
+        {"vertical bar at the left edge", {83, 100, 100, 300}, true, DirVert, false},
+        {"vertical bar above", {283, 50, 300, 100}, true, DirVert, false},
+        {"horizontal bar below", {100, 300, 300, 317}, false, DirHorz, true},
+        {"horizontal bar in the lower strip", {100, 266, 300, 283}, false, DirHorz, true},
+        {"horizontal bar past the widening", {100, 317, 300, 334}, false, DirHorz, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.take, WheelBarNearTake(&c.bar, c.vert, &ref, c.dir, 200, 200, 17, 17, nullptr))
+            << c.what;
+    // Without the metrics the reference window is used as it is.
+    const KRect beside = {300, 100, 317, 300};
+    EXPECT_FALSE(WheelBarNearTake(&beside, true, &ref, DirVert, 200, 200, 0, 0, nullptr));
+
+    // Two candidates: the one level with the point wins.
+    const KRect upper = {300, 100, 317, 190}, lower = {300, 190, 317, 300};
+    EXPECT_TRUE(WheelBarNearTake(&lower, true, &ref, DirVert, 200, 250, 17, 17, &upper));
+    EXPECT_FALSE(WheelBarNearTake(&upper, true, &ref, DirVert, 200, 250, 17, 17, &lower));
+    // On the shared edge the held one stays.
+    EXPECT_FALSE(WheelBarNearTake(&lower, true, &ref, DirVert, 200, 190, 17, 17, &upper));
+    const KRect left = {100, 300, 190, 317}, right = {190, 300, 300, 317};
+    EXPECT_TRUE(WheelBarNearTake(&right, false, &ref, DirHorz, 250, 200, 17, 17, &left));
+    EXPECT_FALSE(WheelBarNearTake(&left, false, &ref, DirHorz, 250, 200, 17, 17, &right));
+
+    // The far edges of the coordinate range do not overflow.
+    const KRect huge = {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+    EXPECT_TRUE(WheelBarNearTake(&huge, true, &huge, DirVert, 0, 0, INT32_MAX, INT32_MAX, nullptr));
+    EXPECT_TRUE(WheelBarNearTake(&huge, false, &huge, DirHorz, 0, 0, INT32_MAX, INT32_MAX, nullptr));
+}
+
+TEST(WheelConvert, CachedDecisionNearThePoint) {
+    EXPECT_TRUE(WheelCacheNear(100, 100, 102, 98));
+    EXPECT_FALSE(WheelCacheNear(100, 100, 103, 100));
+    EXPECT_FALSE(WheelCacheNear(100, 100, 100, 97));
+    EXPECT_FALSE(WheelCacheNear(INT32_MIN, 0, INT32_MAX, 0));
 }
 
 }  // namespace

@@ -171,4 +171,6 @@ function(kelo_deliverable target kind)
   endif()
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${KELO_LIB_FLAGS}>)
+  # The static runtime brings debug sections; the symbols stay for the deliverables check.
+  target_link_options(${target} PRIVATE -Wl,--strip-debug)
 endfunction()

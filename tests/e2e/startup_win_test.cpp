@@ -182,4 +182,35 @@ TEST_F(StartupTest, FirstStartWithASwitchStartsNormally) {
   }
 }
 
+// The mutex name carries the desktop window handle, so one copy runs on each desktop.
+TEST_F(StartupTest, OneCopyRunsOnEachDesktop) {
+  Process first;
+  ASSERT_TRUE(StartFirst(dir_, L"", &first));
+  HDESK other = CreateDesktopW(L"KeloTestDesktop", nullptr, nullptr, 0, GENERIC_ALL, nullptr);
+  ASSERT_TRUE(other);
+  Process second = StartKelo(dir_, L"", L"WinSta0\\KeloTestDesktop");
+  ASSERT_TRUE(second.ok());
+  // A second start would end at once; a first start creates its dialog there.
+  struct Find {
+    DWORD pid;
+    HWND found;
+  } find = {second.pid(), nullptr};
+  auto proc = [](HWND h, LPARAM l) -> BOOL {
+    Find* f = reinterpret_cast<Find*>(l);
+    if (PidOf(h) == f->pid && ClassOf(h) == L"#32770") f->found = h;
+    return TRUE;
+  };
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        EnumDesktopWindows(other, proc, reinterpret_cast<LPARAM>(&find));
+        return find.found != nullptr || !second.Running();
+      },
+      10000));
+  EXPECT_TRUE(find.found) << "the copy on the other desktop did not start as a first copy";
+  EXPECT_TRUE(second.Running());
+  EXPECT_TRUE(first.Running());
+  second.Terminate();
+  CloseDesktop(other);
+}
+
 }  // namespace

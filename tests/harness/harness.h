@@ -96,9 +96,10 @@ class Process {
 
 // Starts exe (full path) with the argument string args (exe itself is quoted in front).
 // cwd "" = the exe's folder. flags are CreateProcess flags (e.g. CREATE_SUSPENDED).
+// desktop: STARTUPINFO.lpDesktop ("winsta0\\name"), null = the test's own.
 // The process belongs to a job that ends it with the test program.
 Process StartProcess(const std::wstring& exe, const std::wstring& args = L"", const std::wstring& cwd = L"",
-                     DWORD flags = 0);
+                     DWORD flags = 0, const wchar_t* desktop = nullptr);
 // Terminates every process started through this harness that still runs, and the processes
 // they started in turn (all of them belong to the harness's job).
 void TerminateAll();
@@ -115,7 +116,7 @@ DWORD PidOf(HWND h);
 // ---- the main program ----------------------------------------------------------------------
 
 // Starts Kelo64.exe from dir (the folder holds the binaries the test copied there).
-Process StartKelo(const TestDir& dir, const std::wstring& args = L"");
+Process StartKelo(const TestDir& dir, const std::wstring& args = L"", const wchar_t* desktop = nullptr);
 // The hidden main dialog of a running Kelo64 process ("#32770", top-level, its pid).
 HWND WaitKeloWindow(DWORD pid, DWORD timeoutMs);
 
@@ -219,6 +220,8 @@ class Probe {
   // Scroll position of h's bar (SB_VERT / SB_HORZ), asked in its own thread: Wine keeps scroll
   // bar state inside the owning process, so GetScrollInfo from the test fails there. -1 = none.
   int ScrollPos(HWND h, int bar);
+  // Thread `thread` shows a message box (MB_OK) and stays in it until it is closed.
+  bool ShowMessageBox(const std::wstring& text, const std::wstring& caption, int thread = 1);
   DWORD ThreadId(int thread);  // starts the thread if needed
   bool Quit();                 // asks the probe to end and waits for it
 

@@ -198,7 +198,8 @@ void Process::Release() {
 
 bool Process::Resume() const { return thread_ && ResumeThread(thread_) != static_cast<DWORD>(-1); }
 
-Process StartProcess(const std::wstring& exe, const std::wstring& args, const std::wstring& cwd, DWORD flags) {
+Process StartProcess(const std::wstring& exe, const std::wstring& args, const std::wstring& cwd, DWORD flags,
+                     const wchar_t* desktop) {
   std::wstring cmd = L"\"" + exe + L"\"";
   if (!args.empty()) cmd += L" " + args;
   std::wstring dir = cwd;
@@ -208,6 +209,8 @@ Process StartProcess(const std::wstring& exe, const std::wstring& args, const st
   }
   STARTUPINFOW si = {};
   si.cb = sizeof si;
+  std::wstring desk = desktop ? desktop : L"";
+  if (desktop) si.lpDesktop = desk.data();
   PROCESS_INFORMATION pi = {};
   std::vector<wchar_t> line(cmd.begin(), cmd.end());
   line.push_back(0);
@@ -281,8 +284,8 @@ HWND WaitWindowOfProcess(DWORD pid, const wchar_t* cls, DWORD timeoutMs, bool vi
 
 // ---- the main program ----------------------------------------------------------------------
 
-Process StartKelo(const TestDir& dir, const std::wstring& args) {
-  return StartProcess(dir.File(L"Kelo64.exe"), args, dir.path());
+Process StartKelo(const TestDir& dir, const std::wstring& args, const wchar_t* desktop) {
+  return StartProcess(dir.File(L"Kelo64.exe"), args, dir.path(), 0, desktop);
 }
 
 HWND WaitKeloWindow(DWORD pid, DWORD timeoutMs) { return WaitWindowOfProcess(pid, L"#32770", timeoutMs); }
@@ -570,6 +573,14 @@ int Probe::ScrollPos(HWND h, int bar) {
   ProbeCommand c = Cmd(h);
   c.arg = bar;
   return static_cast<int>(Command(PC_GETSCROLL, c));
+}
+
+bool Probe::ShowMessageBox(const std::wstring& text, const std::wstring& caption, int thread) {
+  ProbeCommand c = Cmd();
+  c.thread = thread;
+  CopyText(c.create.title, 128, text);
+  CopyText(c.create.cls, 64, caption);
+  return Command(PC_MESSAGEBOX, c) != 0;
 }
 
 DWORD Probe::ThreadId(int thread) {

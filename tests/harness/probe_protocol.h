@@ -45,6 +45,8 @@ enum ProbeCmd : uint32_t {
   PC_QUIT,            // end the probe: every thread leaves its loop
   PC_SETTEXT,         // SetWindowTextW(hwnd, create.title)
   PC_GETSCROLL,       // scroll position of hwnd's bar `arg` (Wine keeps it in the owning process)
+  PC_MESSAGEBOX,      // thread `thread` shows MessageBoxW(create.title as text, create.cls as
+                      // caption); returns at once, the box stays until closed
 };
 
 // Window options of PC_CREATE.

@@ -13,6 +13,12 @@ namespace {
 constexpr UINT WM_PROBE_CMD = WM_APP + 0x301;   // lParam: ProbeCommand*, run in this thread
 constexpr UINT WM_PROBE_HANG = WM_APP + 0x302;  // wParam: ms
 constexpr UINT WM_PROBE_QUIT = WM_APP + 0x303;
+constexpr UINT WM_PROBE_MSGBOX = WM_APP + 0x304;  // lParam: BoxText* (freed here)
+
+struct BoxText {
+  wchar_t text[128];
+  wchar_t caption[64];
+};
 const wchar_t kCtrlClass[] = L"KeloProbeControl";
 const wchar_t kProp[] = L"KeloProbeData";
 
@@ -325,10 +331,18 @@ LRESULT Dispatch(const ProbeCommand& c) {
     Quit();
     return 1;
   }
-  ThreadSlot* s = (c.cmd == PC_CREATE || c.cmd == PC_THREADID || (c.cmd == PC_HANG && !c.hwnd))
+  ThreadSlot* s = (c.cmd == PC_CREATE || c.cmd == PC_THREADID || c.cmd == PC_MESSAGEBOX || (c.cmd == PC_HANG && !c.hwnd))
                       ? EnsureThread(c.thread)
                       : SlotOfWindow(reinterpret_cast<HWND>(c.hwnd));
   if (!s) return 0;
+  if (c.cmd == PC_MESSAGEBOX) {
+    BoxText* b = new BoxText;
+    lstrcpynW(b->text, c.create.title, 128);
+    lstrcpynW(b->caption, c.create.cls, 64);
+    if (PostMessageW(s->ctrl, WM_PROBE_MSGBOX, 0, reinterpret_cast<LPARAM>(b))) return 1;
+    delete b;
+    return 0;
+  }
   if (c.cmd == PC_HANG) {
     ResetEvent(g_hangStarted);
     PostMessageW(s->ctrl, WM_PROBE_HANG, c.ms, 0);
@@ -361,6 +375,12 @@ LRESULT CALLBACK CtrlProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     case WM_PROBE_QUIT:
       PostQuitMessage(0);
       return 0;
+    case WM_PROBE_MSGBOX: {
+      BoxText* b = reinterpret_cast<BoxText*>(l);
+      MessageBoxW(nullptr, b->text, b->caption, MB_OK | MB_ICONERROR);
+      delete b;
+      return 0;
+    }
   }
   return DefWindowProcW(h, m, w, l);
 }

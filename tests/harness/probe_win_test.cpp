@@ -155,6 +155,17 @@ TEST_F(ProbeTest, HungThreadIsDetectedWhileAnotherAnswers) {
   EXPECT_TRUE(probe_.CreateTop({50, 300, 200, 400}));
 }
 
+TEST_F(ProbeTest, MessageBoxOfAProcessIsFoundAndClosed) {
+  ASSERT_TRUE(probe_.ShowMessageBox(L"DLLのバージョンが違います", L"Kelo64"));
+  MessageBoxInfo box;
+  ASSERT_TRUE(WaitMessageBox(probe_.pid(), 5000, &box));
+  EXPECT_EQ(box.caption, L"Kelo64");
+  EXPECT_EQ(box.text, L"DLLのバージョンが違います");
+  ASSERT_TRUE(CloseMessageBox(box.hwnd));
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box.hwnd); }, 5000));
+  EXPECT_FALSE(WaitMessageBox(probe_.pid(), 0, nullptr));
+}
+
 TEST_F(ProbeTest, ProgramPathIsKnownAndProcessCanBeSuspended) {
   HWND top = probe_.CreateTop({50, 60, 350, 260});
   ASSERT_TRUE(top);

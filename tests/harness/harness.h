@@ -254,8 +254,9 @@ class Probe {
 
 enum Button { kLeft, kRight, kMiddle, kX1, kX2 };
 
-// SetCursorPos, then an absolute SendInput move to (x, y) screen coordinates; waits until the
-// cursor is there (GetCursorPos may lag a low-level hook: the SetCursorPos makes it exact).
+// SetCursorPos, then an absolute SendInput move to (x, y) screen coordinates, then
+// SetCursorPos again (absolute input may land a pixel off); waits until GetCursorPos is there.
+// Wine: once a low-level mouse hook exists, injected moves alone no longer move the pointer.
 bool MouseMove(int x, int y);
 bool MouseButton(Button b, bool down);
 // Move, press, release.

@@ -697,9 +697,22 @@ bool MouseMove(int x, int y) {
   in.mi.dy = MulDiv(y - vy, 65535, vh > 1 ? vh - 1 : 1);
   in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK;
   if (!Send(in)) return false;
-  // Absolute coordinates may land one pixel off: put the cursor exactly where asked.
+  // Absolute coordinates may land one pixel off: put the cursor exactly where asked. Under
+  // Wine each warp comes back later as an X motion event in the thread of the window under
+  // the pointer; a late one can carry an older position, so wait until the cursor is here.
   SetCursorPos(x, y);
-  return true;
+  ULONGLONG last = GetTickCount64();
+  return WaitUntil(
+      [&] {
+        POINT p;
+        if (GetCursorPos(&p) && p.x == x && p.y == y) return true;
+        if (GetTickCount64() - last > 100) {
+          SetCursorPos(x, y);
+          last = GetTickCount64();
+        }
+        return false;
+      },
+      1000);
 }
 
 bool MouseButton(Button b, bool down) {

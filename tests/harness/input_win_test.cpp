@@ -87,14 +87,10 @@ TEST_F(InputTest, MovesArriveAsMouseMoves) {
     int x = 300 + i * 7;
     int y = 400 - i * 9;
     int64_t mark = probe_->Mark();
-    ASSERT_TRUE(MouseMove(x, y));
+    ASSERT_TRUE(MouseMove(x, y)) << "cursor not at the point, move " << i;
     ASSERT_TRUE(probe_->WaitMessage(top_, WM_MOUSEMOVE, 2000, nullptr, mark,
                                     [&](const Msg& m) { return m.pt.x == x && m.pt.y == y; }))
         << "move " << i;
-    POINT p;
-    GetCursorPos(&p);
-    EXPECT_EQ(p.x, x);
-    EXPECT_EQ(p.y, y);
   }
 }
 

@@ -28,10 +28,11 @@ int WndPointVisit(KWnd w, WndFromPointSearch* s, const WndPointOps* ops) {
     constexpr int kContinue = 1;
     constexpr int kStop = 0;
     if (w == s->skip) return kContinue;
-    if (!PassesFilters(w, s->flags, ops)) return kContinue;
-
+    // The rectangle first: it rejects most windows with one query. The filters are pure, so
+    // their order does not change the result.
     KRect r;
     if (!ops->windowRect(w, &r) || !KRectHas(r, s->point)) return kContinue;
+    if (!PassesFilters(w, s->flags, ops)) return kContinue;
     if (!ops->inRegion(w, r.right - r.left, r.bottom - r.top, s->point.x - r.left,
                        s->point.y - r.top))
         return kContinue;

@@ -80,8 +80,7 @@ TEST_F(StartupTest, FirstStartRunsTheHiddenMainDialogUntilTheExitCommand) {
   }
   EXPECT_TRUE(MutexExists());
 
-  PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(1045, BN_CLICKED), 0);
-  ASSERT_TRUE(kelo.Wait(10000));
+  ASSERT_TRUE(StopKelo(kelo));
   EXPECT_EQ(kelo.ExitCode(), 0u);
   EXPECT_FALSE(MutexExists());
 }

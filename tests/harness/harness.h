@@ -119,6 +119,10 @@ DWORD PidOf(HWND h);
 Process StartKelo(const TestDir& dir, const std::wstring& args = L"", const wchar_t* desktop = nullptr);
 // The hidden main dialog of a running Kelo64 process ("#32770", top-level, its pid).
 HWND WaitKeloWindow(DWORD pid, DWORD timeoutMs);
+// Ends a running Kelo64 by its exit command (WM_COMMAND 1045 to its dialog) and waits; true
+// when it ended by itself within the time (the exit code is then kelo.ExitCode()), otherwise
+// it is terminated.
+bool StopKelo(Process& kelo, DWORD timeoutMs = 10000);
 
 // ---- message boxes -------------------------------------------------------------------------
 
@@ -207,10 +211,11 @@ class Probe {
   bool ReleaseCapture(HWND h);
   bool Focus(HWND h);
   bool Foreground(HWND h);
-  // When msg arrives at h: swallow it returning result (count times; < 0 = always) ...
-  bool Swallow(HWND h, UINT msg, LRESULT result = 0, int count = -1);
+  // When msg arrives at h: swallow it returning result (count times; < 0 = always; only
+  // during the next forMs when given, e.g. "stop answering WM_GETMINMAXINFO for 500 ms") ...
+  bool Swallow(HWND h, UINT msg, LRESULT result = 0, int count = -1, DWORD forMs = 0);
   // ... or stop the thread for ms before answering it normally.
-  bool Delay(HWND h, UINT msg, DWORD ms, int count = -1);
+  bool Delay(HWND h, UINT msg, DWORD ms, int count = -1, DWORD forMs = 0);
   bool ClearRules(HWND h);
   bool Layered(HWND h, BYTE alpha, COLORREF key = 0, DWORD lwaFlags = LWA_ALPHA);
   bool Scroll(HWND h, int bar, int min, int max, int page, int pos);

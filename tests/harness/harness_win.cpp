@@ -290,6 +290,17 @@ Process StartKelo(const TestDir& dir, const std::wstring& args, const wchar_t* d
 
 HWND WaitKeloWindow(DWORD pid, DWORD timeoutMs) { return WaitWindowOfProcess(pid, L"#32770", timeoutMs); }
 
+bool StopKelo(Process& kelo, DWORD timeoutMs) {
+  if (!kelo.Running()) return kelo.ok();
+  // The main dialog is the one without an owner; message boxes and the about window may exist.
+  for (HWND h : WindowsOfProcess(kelo.pid()))
+    if (ClassOf(h) == L"#32770" && !GetWindow(h, GW_OWNER))
+      PostMessageW(h, WM_COMMAND, MAKEWPARAM(1045, BN_CLICKED), 0);
+  if (kelo.Wait(timeoutMs)) return true;
+  kelo.Terminate();
+  return false;
+}
+
 // ---- message boxes -------------------------------------------------------------------------
 
 namespace {
@@ -515,15 +526,15 @@ bool Probe::Foreground(HWND h) {
   return Command(PC_FOREGROUND, c) != 0;
 }
 
-bool Probe::Swallow(HWND h, UINT msg, LRESULT result, int count) {
+bool Probe::Swallow(HWND h, UINT msg, LRESULT result, int count, DWORD forMs) {
   ProbeCommand c = Cmd(h);
-  c.rule = {msg, PA_SWALLOW, static_cast<int64_t>(result), 0, count};
+  c.rule = {msg, PA_SWALLOW, static_cast<int64_t>(result), 0, count, forMs, 0, 0};
   return Command(PC_RULE, c) != 0;
 }
 
-bool Probe::Delay(HWND h, UINT msg, DWORD ms, int count) {
+bool Probe::Delay(HWND h, UINT msg, DWORD ms, int count, DWORD forMs) {
   ProbeCommand c = Cmd(h);
-  c.rule = {msg, PA_DELAY, 0, ms, count};
+  c.rule = {msg, PA_DELAY, 0, ms, count, forMs, 0, 0};
   return Command(PC_RULE, c) != 0;
 }
 

@@ -89,6 +89,9 @@ struct ProbeRule {
   int64_t result;    // PA_SWALLOW: what to return
   uint32_t ms;       // PA_DELAY: how long
   int32_t count;     // how many times the rule applies; < 0 = always
+  uint32_t forMs;    // the rule lapses this long after it was set; 0 = never
+  uint32_t pad;
+  uint64_t until;    // set by the probe: GetTickCount64() deadline, 0 = none
 };
 
 struct ProbeCommand {

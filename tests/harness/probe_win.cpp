@@ -95,6 +95,7 @@ bool Handle(HWND h, UINT m, WPARAM w, LPARAM l, WinData* d, LRESULT* res) {
   for (int i = 0; i < d->nrules; ++i) {
     ProbeRule& r = d->rules[i];
     if (r.msg != m || r.count == 0) continue;
+    if (r.until && GetTickCount64() >= r.until) continue;
     if (r.count > 0) --r.count;
     if (r.action == PA_SWALLOW) {
       *res = static_cast<LRESULT>(r.result);
@@ -237,7 +238,9 @@ LRESULT Exec(const ProbeCommand& c) {
     case PC_RULE: {
       WinData* d = static_cast<WinData*>(GetPropW(h, kProp));
       if (!d || d->nrules >= kMaxRules) return 0;
-      d->rules[d->nrules++] = c.rule;
+      ProbeRule& r = d->rules[d->nrules++];
+      r = c.rule;
+      r.until = r.forMs ? GetTickCount64() + r.forMs : 0;
       return 1;
     }
     case PC_CLEARRULES: {

@@ -132,6 +132,12 @@ TEST_F(ProbeTest, RulesSwallowOrDelayAMessage) {
   EXPECT_FALSE(SendMessageTimeoutW(top, WM_USER + 2, 0, 0, SMTO_NORMAL, 50, &r));  // not answered in time
   EXPECT_TRUE(SendMessageTimeoutW(top, WM_USER + 3, 0, 0, SMTO_NORMAL, 2000, &r));  // then it answers
   EXPECT_GE(GetTickCount64() - t0, 250u);
+
+  // A rule for a while only.
+  ASSERT_TRUE(probe_.Swallow(top, WM_USER + 4, 5, -1, 300));
+  EXPECT_EQ(SendMessageW(top, WM_USER + 4, 0, 0), 5);
+  EXPECT_TRUE(WaitUntil([&] { return SendMessageW(top, WM_USER + 4, 0, 0) == 0; }, 2000));
+  ASSERT_TRUE(probe_.ClearRules(top));
 }
 
 // A hung thread: SendMessageTimeout with SMTO_ABORTIFHUNG gives up, while a window of another
@@ -142,7 +148,7 @@ TEST_F(ProbeTest, HungThreadIsDetectedWhileAnotherAnswers) {
   HWND alive = probe_.CreateTop({400, 60, 700, 260}, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 2);
   ASSERT_TRUE(hung && alive);
   EXPECT_NE(probe_.ThreadId(1), probe_.ThreadId(2));
-  ASSERT_TRUE(probe_.Hang(hung, 7000));
+  ASSERT_TRUE(probe_.Hang(hung, 6000));
   DWORD_PTR r = 0;
   EXPECT_FALSE(SendMessageTimeoutW(hung, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 100, &r));
   EXPECT_TRUE(SendMessageTimeoutW(alive, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &r));

@@ -1,5 +1,21 @@
+// The message hook: runs in every thread that takes a message out of its queue. The wheel is
+// converted first (hook/wheel_scroll_win.cpp); what is left goes on to the next hook.
 #include "hook/hook_shared_win.h"
+#include "hook/wheel_hook_win.h"
 
 LRESULT CALLBACK GetMsgHookProc(int code, WPARAM wParam, LPARAM lParam) {
+    if (code >= 0 && lParam) {
+        MSG* msg = reinterpret_cast<MSG*>(lParam);
+        if (msg->message == WM_MOUSEWHEEL) {
+            LRESULT result = 0;
+            switch (HandleWheelMessage(code, wParam, msg, &result)) {
+            case WMO_DONE:
+                return result;
+            case WMO_PASS:
+            case WMO_CONTINUE:
+                break;
+            }
+        }
+    }
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }

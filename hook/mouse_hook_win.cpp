@@ -1,5 +1,300 @@
+// The mouse hook: runs in the thread that is about to take a mouse message out of its queue
+// (for the wheel, the thread with the keyboard focus). It re-posts wheel turns to the window
+// under the cursor, activates or focuses it on the way, reports the wheel and mouse moves to
+// the main program. The routing decision is hook/wheel_route.h; this file gathers its facts
+// and carries out its steps.
+#include "common/config.h"
+#include "common/wndutil.h"
 #include "hook/hook_shared_win.h"
+#include "hook/rule_lookup_win.h"
+#include "hook/wheel_hook_win.h"
+#include "hook/wheel_route.h"
+
+namespace {
+
+constexpr UINT kSendTimeoutMs = 20;
+
+// Tick of the last move report of this process (a wheel report counts as one).
+DWORD g_lastMoveReport;
+
+bool KeyDown(int vk) { return GetKeyState(vk) < 0; }
+
+uint32_t ModifierByte() {
+    return WheelKeysFromState(KeyDown(VK_LBUTTON), KeyDown(VK_RBUTTON), KeyDown(VK_SHIFT),
+                              KeyDown(VK_CONTROL), KeyDown(VK_MBUTTON), KeyDown(VK_XBUTTON1),
+                              KeyDown(VK_XBUTTON2));
+}
+
+LPARAM PackPoint(POINT pt) { return static_cast<LPARAM>(WheelPackPoint(pt.x, pt.y)); }
+
+int ClassOf(HWND wnd, wchar_t* buf, int size) {
+    int n = wnd ? GetClassNameW(wnd, buf, size) : 0;
+    if (n < 0 || n >= size)
+        n = 0;
+    buf[n] = 0;
+    return n;
+}
+
+DWORD ThreadOf(HWND wnd) { return GetWindowThreadProcessId(wnd, nullptr); }
+
+// A window of another thread may be hung; a synchronous SetWindowPos would then wait for it.
+void RaiseWnd(HWND wnd) {
+    UINT flags = SWP_NOMOVE | SWP_NOSIZE;
+    if (ThreadOf(wnd) != GetCurrentThreadId())
+        flags |= SWP_ASYNCWINDOWPOS;
+    SetWindowPos(wnd, HWND_TOP, 0, 0, 0, 0, flags);
+}
+
+// Answers one question of the routing decision or carries out one of its actions.
+void RunStep(const WheelRouteStep& s, WheelRouteFacts* f, POINT pt) {
+    switch (s.op) {
+    case WRO_ASK_WOW64: {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(s.wnd, &pid);
+        f->underForeign = pid != GetCurrentProcessId();
+        if (f->underForeign) {
+            f->wow64Under = IsWow64Wnd(s.wnd);
+            f->wow64Self = IsWow64Wnd(nullptr);
+        }
+        break;
+    }
+    case WRO_ASK_RULE: {
+        uint32_t flags = 0, value = 0;
+        if (!LookupWheelRuleAny(s.wnd, f->mapFlags, &flags, &value))
+            flags = value = 0;
+        f->ruleFlags = flags;
+        f->ruleValue = value;
+        break;
+    }
+    case WRO_ASK_PASS: {
+        HWND pass = GetPassThroughWnd(s.wnd, pt);
+        f->pass = pass;
+        f->passTop = pass != s.wnd ? GetTopLevelWnd(pass) : f->underTop;
+        break;
+    }
+    case WRO_ASK_ACT_CLASS:
+        f->actClassLen = ClassOf(s.wnd, f->actClass, WheelActClassSize);
+        f->actTopClassLen = ClassOf(s.wnd2, f->actTopClass, WheelActClassSize);
+        break;
+    case WRO_ASK_HIT:
+        f->hit = static_cast<int32_t>(DefWindowProcW(s.wnd, WM_NCHITTEST, 0, PackPoint(pt)));
+        break;
+    case WRO_ASK_MDI: {
+        bool workbook = false;
+        HWND m = GetMdiChildWnd(s.wnd, &workbook);
+        f->mdiChild = m;
+        f->mdiWorkbook = workbook;
+        if (m) {
+            f->mdiHoldsReceiver = IsChild(m, f->receiver) != FALSE;
+            f->mdiInFront = GetWindow(m, GW_HWNDPREV) == nullptr;
+        }
+        break;
+    }
+    case WRO_ASK_MDI_ACTIVE: {
+        DWORD_PTR active = 0;
+        f->mdiActiveOk = SendMessageTimeoutW(GetParent(s.wnd), WM_MDIGETACTIVE, 0, 0,
+                                             SMTO_ABORTIFHUNG, kSendTimeoutMs, &active) != 0;
+        f->mdiActive = f->mdiActiveOk ? reinterpret_cast<HWND>(active) : nullptr;
+        break;
+    }
+    case WRO_ASK_RECV_MDI: {
+        bool workbook = false;
+        f->receiverInMdi = GetMdiChildWnd(s.wnd, &workbook) != nullptr;
+        break;
+    }
+    case WRO_ASK_FOCUS:
+        f->focus = GetFocus();
+        break;
+    case WRO_ASK_DEST_CLASS:
+        f->recvClassLen = ClassOf(s.wnd, f->recvClass, WheelDestClassSize);
+        f->destClassLen = ClassOf(s.wnd2, f->destClass, WheelDestClassSize);
+        break;
+    case WRO_ACTIVATE:
+        f->activated = ActivateWndFromHook(s.wnd) != nullptr;
+        break;
+    case WRO_RAISE:
+        RaiseWnd(s.wnd);
+        break;
+    case WRO_MDI_ACTIVATE:
+        RaiseWnd(s.wnd);
+        PostMessageW(s.wnd, WM_CHILDACTIVATE, 0, 0);
+        break;
+    case WRO_SET_FOCUS:
+        SetFocus(s.wnd);
+        break;
+    case WRO_REPORT: {
+        HWND owner = g_shared.getMsg.owner;
+        if (owner)
+            PostMessageW(owner, g_shared.getMsg.msg, static_cast<WPARAM>(s.wParam),
+                         static_cast<LPARAM>(s.lParam));
+        g_lastMoveReport = GetTickCount();
+        break;
+    }
+    case WRO_POST:
+        PostMessageW(s.wnd, s.msg, static_cast<WPARAM>(s.wParam), static_cast<LPARAM>(s.lParam));
+        break;
+    case WRO_PASS:
+    case WRO_SWALLOW:
+        break;
+    }
+}
+
+// True when the turn is consumed.
+bool RouteWheel(UINT message, const MOUSEHOOKSTRUCTEX* hs) {
+    WheelRouteFacts f = {};
+    const POINT pt = hs->pt;
+    f.message = message;
+    f.delta = static_cast<int16_t>(HIWORD(hs->mouseData));
+    f.x = pt.x;
+    f.y = pt.y;
+    f.wheelFlag = g_shared.wheelFlag;
+    f.mainFlag = g_shared.mainFlag;
+    f.mapFlags = g_shared.mapFlags;
+    f.osMajor = g_local.osMajor;
+    f.keys = ModifierByte();
+    f.lwinDown = KeyDown(VK_LWIN);
+    f.reportOwner = g_shared.getMsg.owner != nullptr;
+    HWND under = RealWndFromPoint(pt);
+    f.under = under;
+    f.underTop = under ? GetTopLevelWnd(under) : nullptr;
+    f.fore = GetForegroundWindow();
+    f.receiver = hs->hwnd;
+    // Every question and action comes at most once, so the loop ends; the bound only guards
+    // against a decision that would not.
+    for (int i = 0; i < 32; ++i) {
+        WheelRouteStep s = WheelRouteNext(&f);
+        if (s.op == WRO_PASS)
+            return false;
+        if (s.op == WRO_SWALLOW)
+            return true;
+        RunStep(s, &f, pt);
+        f.have |= WheelRouteBit(s.op);
+    }
+    return false;
+}
+
+void ReportMove(UINT message, const MOUSEHOOKSTRUCT* hs) {
+    DWORD now = GetTickCount();
+    if (!MouseMoveReportDue(g_shared.mainFlag, now, g_lastMoveReport))
+        return;
+    HWND owner = g_shared.mouse.owner;
+    if (!owner)
+        return;
+    g_lastMoveReport = now;
+    PostMessageW(owner, g_shared.mouse.msg,
+                 MAKEWPARAM(message, static_cast<WORD>(hs->wHitTestCode)), PackPoint(hs->pt));
+}
+
+WChar LowerAscii(WChar c) { return (c >= 'A' && c <= 'Z') ? WChar(c + ('a' - 'A')) : c; }
+
+bool ClassIsNoCase(const wchar_t* cls, int len, const wchar_t* name) {
+    int n = lstrlenW(name);
+    if (len != n)
+        return false;
+    for (int i = 0; i < n; ++i)
+        if (LowerAscii(cls[i]) != LowerAscii(name[i]))
+            return false;
+    return true;
+}
+
+} // namespace
+
+int GetActivationClass(HWND wnd, HWND top) {
+    wchar_t cls[WheelActClassSize];
+    wchar_t topCls[WheelActClassSize];
+    int n = ClassOf(wnd, cls, WheelActClassSize);
+    int tn = ClassOf(top, topCls, WheelActClassSize);
+    return WheelActivationClass(cls, n, topCls, tn);
+}
+
+HWND ActivateWndFromHook(HWND top) {
+    HWND fore = GetForegroundWindow();
+    DWORD self = GetCurrentThreadId();
+    DWORD tw = top ? ThreadOf(top) : 0;
+    DWORD tf = fore ? ThreadOf(fore) : 0;
+    if (!self || !tw)
+        return nullptr;
+    // Activating a window of a hung thread through attached input would wait for that thread.
+    if (tw != self) {
+        DWORD_PTR ignored = 0;
+        if (!SendMessageTimeoutW(top, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &ignored))
+            return nullptr;
+    }
+    const bool attachFore = tf && tf != self;
+    const bool attachTarget = tw != tf && tw != self && tf;
+    if (attachFore)
+        AttachThreadInput(self, tf, TRUE);
+    if (attachTarget)
+        AttachThreadInput(tw, tf, TRUE);
+    HWND r = SetActiveWindow(top);
+    if (!r && SetForegroundWindow(top))
+        r = fore;
+    if (attachTarget)
+        AttachThreadInput(tw, tf, FALSE);
+    if (attachFore)
+        AttachThreadInput(self, tf, FALSE);
+    return r;
+}
+
+HWND FindAncestorWithExStyle(HWND wnd, DWORD required, DWORD forbidden) {
+    // Parent chains are short; the bound only keeps a broken one from looping.
+    for (int depth = 0; wnd && depth < 256; ++depth) {
+        DWORD ex = static_cast<DWORD>(GetWindowLongW(wnd, GWL_EXSTYLE));
+        if ((ex & required) == required && !(ex & forbidden))
+            return wnd;
+        if (!(GetWindowLongW(wnd, GWL_STYLE) & WS_CHILD))
+            return nullptr;
+        wnd = GetParent(wnd);
+    }
+    return nullptr;
+}
+
+HWND GetMdiChildWnd(HWND wnd, bool* isWorkbook) {
+    wchar_t cls[16];
+    int n = ClassOf(wnd, cls, 16);
+    if (ClassIsNoCase(cls, n, L"EXCEL7")) {
+        if (isWorkbook)
+            *isWorkbook = true;
+        return wnd;
+    }
+    if (isWorkbook)
+        *isWorkbook = false;
+    return FindAncestorWithExStyle(wnd, WS_EX_MDICHILD, 0);
+}
+
+HWND GetPassThroughWnd(HWND wnd, POINT pt) {
+    LRESULT hit = DefWindowProcW(wnd, WM_NCHITTEST, 0, PackPoint(pt));
+    if (hit == HTHSCROLL || hit == HTVSCROLL)
+        return wnd;
+    // GetParent of a top-level window is its owner, which holds nothing beneath it.
+    HWND base = (GetWindowLongW(wnd, GWL_STYLE) & WS_CHILD) ? GetParent(wnd) : nullptr;
+    if (!base) {
+        HWND below = WndFromPointEx(nullptr, pt, wnd, WFP_VISIBLE | WFP_NOCLICKTHROUGH);
+        if (!below || ThreadOf(below) != ThreadOf(wnd))
+            return wnd;
+        base = below;
+    }
+    HWND found = WndFromPointEx(base, pt, wnd, WFP_VISIBLE | WFP_ENABLED);
+    return found ? found : wnd;
+}
+
+bool IsSameWndClass(HWND a, HWND b) {
+    wchar_t ca[WheelDestClassSize];
+    wchar_t cb[WheelDestClassSize];
+    int na = ClassOf(a, ca, WheelDestClassSize);
+    int nb = ClassOf(b, cb, WheelDestClassSize);
+    return WheelSameClass(ca, na, cb, nb);
+}
 
 LRESULT CALLBACK MouseHookProc(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HC_ACTION && lParam) {
+        const UINT message = static_cast<UINT>(wParam);
+        if (message == WM_MOUSEWHEEL || message == WM_MOUSEHWHEEL) {
+            if (RouteWheel(message, reinterpret_cast<const MOUSEHOOKSTRUCTEX*>(lParam)))
+                return 1;
+        } else if (message == WM_MOUSEMOVE || message == WM_NCMOUSEMOVE) {
+            ReportMove(message, reinterpret_cast<const MOUSEHOOKSTRUCT*>(lParam));
+        }
+    }
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }

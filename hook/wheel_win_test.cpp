@@ -1,0 +1,494 @@
+// The wheel end to end under Wine: the hook DLL loaded and installed as the main program does
+// (this test's recorder window is the owner and receives the reports), probe processes with
+// real windows, and real injected wheel input.
+//
+// Wine delivers a hardware wheel to the window under the cursor, Windows to the thread with the
+// keyboard focus. To reproduce Windows' routing, the focused probe window holds the capture, so
+// the turn reaches its thread first, as it would on Windows.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/config.h"
+#include "common/rules.h"
+#include "tests/harness/harness.h"
+
+using namespace harness;
+
+namespace {
+
+constexpr UINT kGetMsgId = 0x8015;
+constexpr UINT kMouseId = 0x8017;
+constexpr DWORD kWait = 3000;
+constexpr DWORD kSettle = 250;
+
+struct Dll {
+    HMODULE module = nullptr;
+    uint32_t (*SetHookFlag)(uint32_t, uint32_t, uint32_t, uint32_t) = nullptr;
+    int (*SetHookGetMsg)(HWND, UINT, DWORD) = nullptr;
+    int (*UnHookGetMsg)() = nullptr;
+    int (*SetHookMouse)(HWND, UINT, DWORD) = nullptr;
+    int (*UnHookMouse)() = nullptr;
+};
+
+template <class F> bool Bind(HMODULE m, const char* name, F& out) {
+    FARPROC p = GetProcAddress(m, name);
+    std::memcpy(&out, &p, sizeof p);
+    return p != nullptr;
+}
+
+LPARAM Packed(POINT p) { return static_cast<LPARAM>(static_cast<DWORD>(MAKELONG(p.x, p.y))); }
+
+std::vector<Msg> OfMsg(const std::vector<Msg>& all, UINT msg) {
+    std::vector<Msg> out;
+    for (const Msg& m : all)
+        if (m.msg == msg)
+            out.push_back(m);
+    return out;
+}
+
+class Wheel : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        dll.module = LoadLibraryW(BinPath(L"KHookW64.dll").c_str());
+        ASSERT_NE(dll.module, nullptr);
+        ASSERT_TRUE(Bind(dll.module, "SetHookFlag", dll.SetHookFlag) &&
+                    Bind(dll.module, "SetHookGetMsg", dll.SetHookGetMsg) &&
+                    Bind(dll.module, "UnHookGetMsg", dll.UnHookGetMsg) &&
+                    Bind(dll.module, "SetHookMouse", dll.SetHookMouse) &&
+                    Bind(dll.module, "UnHookMouse", dll.UnHookMouse));
+        a = new Probe();
+        b = new Probe();
+        ASSERT_TRUE(a->Start());
+        ASSERT_TRUE(b->Start());
+    }
+    static void TearDownTestSuite() {
+        delete a;
+        delete b;
+        a = b = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(a->ok() && b->ok());
+        owner = std::make_unique<MessageRecorder>();
+        dll.SetHookFlag(0, 0, 0, 0);
+        ASSERT_EQ(dll.SetHookGetMsg(owner->hwnd(), kGetMsgId, 0), 1);
+        ASSERT_EQ(dll.SetHookMouse(owner->hwnd(), kMouseId, 0), 1);
+    }
+    void TearDown() override {
+        if (focused)
+            a->ReleaseCapture(focused);
+        for (auto& w : made)
+            w.first->Destroy(w.second);
+        made.clear();
+        dll.UnHookMouse();
+        dll.UnHookGetMsg();
+        dll.SetHookFlag(0, 0, 0, 0);
+        owner.reset();
+    }
+
+    HWND Make(Probe* p, const WindowSpec& spec) {
+        HWND h = p->Create(spec);
+        if (h)
+            made.emplace_back(p, h);
+        return h;
+    }
+    HWND MakeTop(Probe* p, RECT r, DWORD style = WS_OVERLAPPEDWINDOW | WS_VISIBLE, int thread = 0) {
+        WindowSpec s;
+        s.rect = r;
+        s.style = style;
+        s.thread = thread;
+        return Make(p, s);
+    }
+    // The window of process A that is to have the focus: made first, since a window made
+    // later in another process takes the activation and with it A's capture.
+    HWND MakeFocused() {
+        focused = MakeTop(a, {40, 60, 340, 360});
+        return focused;
+    }
+    // Foreground, focus and, standing in for Windows' routing, the capture for the focused
+    // window; checked from here, so the turn certainly reaches A's thread first.
+    bool TakeFocus() {
+        if (!focused || !a->Foreground(focused) || !a->Focus(focused) || !a->SetCapture(focused))
+            return false;
+        GUITHREADINFO gi = {};
+        gi.cbSize = sizeof gi;
+        DWORD tid = GetWindowThreadProcessId(focused, nullptr);
+        return GetGUIThreadInfo(tid, &gi) && gi.hwndCapture == focused && gi.hwndFocus == focused &&
+               GetForegroundWindow() == focused;
+    }
+    // Waits for the next wheel report; -1 when none came.
+    int WaitReport(size_t from) {
+        bool ok = WaitUntil(
+            [&] {
+                for (size_t i = from; i < owner->records().size(); ++i)
+                    if (owner->records()[i].msg == kGetMsgId)
+                        return true;
+                return false;
+            },
+            kWait);
+        if (!ok)
+            return -1;
+        for (size_t i = from; i < owner->records().size(); ++i)
+            if (owner->records()[i].msg == kGetMsgId)
+                return static_cast<int>(i);
+        return -1;
+    }
+
+    static Dll dll;
+    static Probe* a;
+    static Probe* b;
+    std::unique_ptr<MessageRecorder> owner;
+    std::vector<std::pair<Probe*, HWND>> made;
+    HWND focused = nullptr;
+};
+Dll Wheel::dll;
+Probe* Wheel::a;
+Probe* Wheel::b;
+
+TEST_F(Wheel, TurnGoesToTheWindowUnderTheCursorOfAnotherProcess) {
+    dll.SetHookFlag(0, WheelToPoint, 0, 0);
+    HWND fa = MakeFocused();
+    ASSERT_NE(fa, nullptr);
+    HWND wb = MakeTop(b, {420, 60, 720, 360});
+    ASSERT_NE(wb, nullptr);
+    const POINT pt = CenterOf(wb);
+    ASSERT_TRUE(TakeFocus());
+    const int64_t ma = a->Mark(), mb = b->Mark();
+
+    ASSERT_TRUE(Key(VK_SHIFT, true));
+    ASSERT_TRUE(harness::Wheel(pt.x, pt.y, -WHEEL_DELTA));
+    ASSERT_TRUE(Key(VK_SHIFT, false));
+
+    Msg got;
+    ASSERT_TRUE(b->WaitMessage(wb, WM_MOUSEWHEEL, kWait, &got, mb));
+    EXPECT_EQ(static_cast<short>(HIWORD(got.wParam)), -WHEEL_DELTA);
+    EXPECT_EQ(LOWORD(got.wParam), MK_SHIFT) << "the modifier bits of the moment";
+    EXPECT_EQ(got.lParam, Packed(pt));
+    EXPECT_TRUE(a->NoMessage(fa, WM_MOUSEWHEEL, ma, kSettle)) << "the focused window gets nothing";
+    EXPECT_EQ(OfMsg(b->Messages(mb, wb), WM_MOUSEWHEEL).size(), 1u);
+
+    int r = WaitReport(0);
+    ASSERT_GE(r, 0) << "wheel report to the owner";
+    const auto& rec = owner->records()[static_cast<size_t>(r)];
+    EXPECT_EQ(rec.wParam, static_cast<WPARAM>(WM_MOUSEWHEEL | ((0x88u | (MK_SHIFT << 8)) << 16)));
+    EXPECT_EQ(rec.lParam, Packed(pt));
+}
+
+TEST_F(Wheel, TurnOverTheFocusedWindowPassesUnchanged) {
+    dll.SetHookFlag(0, WheelToPoint, 0, 0);
+    HWND fa = MakeFocused();
+    ASSERT_NE(fa, nullptr);
+    HWND wb = MakeTop(b, {420, 60, 720, 360});
+    const POINT pt = CenterOf(fa);
+    ASSERT_TRUE(TakeFocus());
+    const int64_t ma = a->Mark(), mb = b->Mark();
+    ASSERT_TRUE(harness::Wheel(pt.x, pt.y, WHEEL_DELTA));
+    Msg got;
+    ASSERT_TRUE(a->WaitMessage(fa, WM_MOUSEWHEEL, kWait, &got, ma));
+    EXPECT_EQ(static_cast<short>(HIWORD(got.wParam)), WHEEL_DELTA);
+    EXPECT_EQ(got.lParam, Packed(pt));
+    EXPECT_TRUE(a->NoMessage(fa, WM_MOUSEWHEEL, got.seq, kSettle)) << "not re-posted as well";
+    EXPECT_TRUE(b->NoMessage(wb, WM_MOUSEWHEEL, mb, 0));
+    EXPECT_GE(WaitReport(0), 0) << "reported all the same";
+}
+
+// The report's delta byte is clamped to a signed byte's -120..120.
+TEST_F(Wheel, ReportClampsTheDelta) {
+    dll.SetHookFlag(0, WheelToPoint, 0, 0);
+    HWND fa = MakeFocused();
+    ASSERT_TRUE(TakeFocus());
+    const POINT pt = CenterOf(fa);
+    struct Case {
+        int delta;
+        unsigned byte;
+    } const cases[] = {{240, 0x78}, {-360, 0x88}, {60, 0x3C}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.delta);
+        size_t from = owner->records().size();
+        ASSERT_TRUE(harness::Wheel(pt.x, pt.y, c.delta));
+        int r = WaitReport(from);
+        ASSERT_GE(r, 0);
+        EXPECT_EQ(owner->records()[static_cast<size_t>(r)].wParam,
+                  static_cast<WPARAM>(WM_MOUSEWHEEL | (c.byte << 16)));
+    }
+}
+
+TEST_F(Wheel, FirstTurnActivatesAndRaisesAnOrdinaryWindow) {
+    dll.SetHookFlag(0, WheelToPoint | WheelActivate, 0, 0);
+    HWND fa = MakeFocused();
+    ASSERT_NE(fa, nullptr);
+    // B lies partly below A, so raising it shows.
+    HWND wb = MakeTop(b, {300, 100, 600, 400});
+    ASSERT_TRUE(TakeFocus());
+    const POINT pt = {500, 250};
+    const int64_t ma = a->Mark(), mb = b->Mark();
+    ASSERT_TRUE(harness::Wheel(pt.x, pt.y, -WHEEL_DELTA));
+    EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == wb; }, kWait)) << "activated";
+    EXPECT_TRUE(WaitUntil([&] { return GetTopWindow(nullptr) == wb || GetWindow(wb, GW_HWNDPREV) == nullptr; }, kWait))
+        << "raised";
+    EXPECT_TRUE(b->NoMessage(wb, WM_MOUSEWHEEL, mb, kSettle)) << "the activating turn is consumed";
+    EXPECT_TRUE(a->NoMessage(fa, WM_MOUSEWHEEL, ma, 0));
+}
+
+TEST_F(Wheel, DropDownListIsNotActivated) {
+    dll.SetHookFlag(0, WheelToPoint | WheelActivate, 0, 0);
+    HWND fa = MakeFocused();
+    ASSERT_NE(fa, nullptr);
+    WindowSpec list;
+    list.cls = L"ComboLBox";
+    list.style = WS_POPUP | WS_BORDER | WS_VISIBLE;
+    list.exStyle = WS_EX_TOOLWINDOW;
+    list.rect = {420, 60, 620, 260};
+    HWND lb = Make(b, list);
+    ASSERT_NE(lb, nullptr);
+    ASSERT_TRUE(TakeFocus());
+    const int64_t mb = b->Mark();
+    const POINT pt = CenterOf(lb);
+    ASSERT_TRUE(harness::Wheel(pt.x, pt.y, -WHEEL_DELTA));
+    EXPECT_TRUE(b->WaitMessage(lb, WM_MOUSEWHEEL, kWait, nullptr, mb)) << "the turn itself goes on";
+    EXPECT_EQ(GetForegroundWindow(), fa) << "nothing activated";
+}
+
+struct ScrollCase {
+    const char* name;
+    uint32_t wheel;
+    int delta;
+    std::vector<int> codes;  // WM_VSCROLL codes the window receives; empty: the wheel itself
+};
+
+class WheelScroll : public Wheel, public ::testing::WithParamInterface<ScrollCase> {};
+
+TEST_P(WheelScroll, OverAWindowWithVerticalBar) {
+    const ScrollCase& c = GetParam();
+    dll.SetHookFlag(0, c.wheel, 0, 0);
+    HWND fa = MakeFocused();
+    ASSERT_NE(fa, nullptr);
+    WindowSpec s;
+    s.style = WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_VISIBLE;
+    s.rect = {420, 60, 720, 360};
+    s.flags = probe::PF_SCROLLS;
+    s.vscroll = {SB_VERT, 0, 100, 10, 50};
+    HWND wb = Make(b, s);
+    ASSERT_NE(wb, nullptr);
+    ASSERT_TRUE(TakeFocus());
+    const int64_t mb = b->Mark();
+    const POINT pt = CenterOf(wb);
+    ASSERT_TRUE(harness::Wheel(pt.x, pt.y, c.delta));
+    if (c.codes.empty()) {
+        ASSERT_TRUE(b->WaitMessage(wb, WM_MOUSEWHEEL, kWait, nullptr, mb));
+        EXPECT_TRUE(b->NoMessage(wb, WM_VSCROLL, mb, kSettle));
+        return;
+    }
+    ASSERT_TRUE(WaitUntil([&] { return OfMsg(b->Messages(mb, wb), WM_VSCROLL).size() >= c.codes.size(); }, kWait));
+    EXPECT_TRUE(b->NoMessage(wb, WM_VSCROLL, b->Mark(), kSettle));
+    std::vector<int> codes;
+    for (const Msg& m : OfMsg(b->Messages(mb, wb), WM_VSCROLL)) {
+        codes.push_back(LOWORD(m.wParam));
+        EXPECT_EQ(m.lParam, 0) << "the window's own bar";
+    }
+    EXPECT_EQ(codes, c.codes);
+    EXPECT_TRUE(OfMsg(b->Messages(mb, wb), WM_MOUSEWHEEL).empty());
+}
+
+constexpr uint32_t Lines(uint32_t n) { return n << 16; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WheelScroll,
+    ::testing::Values(
+        ScrollCase{"ThreeLinesDown", WheelToPoint | WheelToVScroll | Lines(3), -WHEEL_DELTA,
+                   {SB_LINEDOWN, SB_LINEDOWN, SB_LINEDOWN, SB_ENDSCROLL}},
+        ScrollCase{"TwoLinesUp", WheelToPoint | WheelToVScroll | Lines(2), WHEEL_DELTA,
+                   {SB_LINEUP, SB_LINEUP, SB_ENDSCROLL}},
+        ScrollCase{"PageDown", WheelToPoint | WheelToVScroll | Lines(15), -WHEEL_DELTA,
+                   {SB_PAGEDOWN, SB_ENDSCROLL}},
+        ScrollCase{"NoLinesPassesTheWheel", WheelToPoint | WheelToVScroll, -WHEEL_DELTA, {}},
+        ScrollCase{"NoConversionBit", WheelToPoint | Lines(3), -WHEEL_DELTA, {}}),
+    [](const ::testing::TestParamInfo<ScrollCase>& i) { return std::string(i.param.name); });
+
+// A window without a bar of its own scrolls the scroll-bar control beside it: the bar's parent
+// receives the scroll messages with the control in lParam.
+TEST_F(Wheel, ScrollBarControlBesideTheWindow) {
+    dll.SetHookFlag(0, WheelToPoint | WheelToVScroll | ScrollBarSearch | Lines(2), 0, 0);
+    HWND fa = MakeFocused();
+    ASSERT_NE(fa, nullptr);
+    HWND top = MakeTop(b, {420, 60, 720, 360});
+    ASSERT_NE(top, nullptr);
+    HWND view = b->CreateChild(top, {0, 0, 200, 200}, 1);
+    HWND bar = b->CreateChild(top, {200, 0, 220, 200}, 2, L"ScrollBar", WS_CHILD | WS_VISIBLE | SBS_VERT);
+    ASSERT_TRUE(view && bar);
+    ASSERT_TRUE(TakeFocus());
+    const int64_t mb = b->Mark();
+    const POINT pt = CenterOf(view);
+    ASSERT_TRUE(harness::Wheel(pt.x, pt.y, -WHEEL_DELTA));
+    ASSERT_TRUE(b->WaitMessage(top, WM_VSCROLL, kWait, nullptr, mb,
+                               [](const Msg& m) { return LOWORD(m.wParam) == SB_ENDSCROLL; }));
+    std::vector<int> codes;
+    for (const Msg& m : OfMsg(b->Messages(mb, top), WM_VSCROLL)) {
+        codes.push_back(LOWORD(m.wParam));
+        EXPECT_EQ(m.lParam, reinterpret_cast<LPARAM>(bar));
+    }
+    EXPECT_EQ(codes, (std::vector<int>{SB_LINEDOWN, SB_LINEDOWN, SB_ENDSCROLL}));
+    EXPECT_TRUE(OfMsg(b->Messages(mb, view), WM_MOUSEWHEEL).empty());
+}
+
+TEST_F(Wheel, CursorKeysInsteadOfScrollMessages) {
+    dll.SetHookFlag(0, WheelToPoint | WheelToVScroll | CursorKeyScroll | Lines(3), 0, 0);
+    HWND fa = MakeFocused();
+    ASSERT_NE(fa, nullptr);
+    HWND wb = MakeTop(b, {420, 60, 720, 360});
+    ASSERT_NE(wb, nullptr);
+    ASSERT_TRUE(TakeFocus());
+    const int64_t mb = b->Mark();
+    const POINT pt = CenterOf(wb);
+    ASSERT_TRUE(harness::Wheel(pt.x, pt.y, WHEEL_DELTA));
+    ASSERT_TRUE(b->WaitMessage(wb, WM_KEYUP, kWait, nullptr, mb));
+    const auto downs = OfMsg(b->Messages(mb, wb), WM_KEYDOWN);
+    ASSERT_EQ(downs.size(), 3u);
+    for (const Msg& m : downs) {
+        EXPECT_EQ(m.wParam, static_cast<WPARAM>(VK_UP));
+        EXPECT_EQ(static_cast<uint32_t>(m.lParam) & 0x1FF0000u, 0x1000000u | (MapVirtualKeyW(VK_UP, 0) << 16));
+    }
+    EXPECT_TRUE(OfMsg(b->Messages(mb, wb), WM_MOUSEWHEEL).empty());
+}
+
+// A window of this process: the message hook runs in this thread too, so a peek can be made
+// exactly between posting and removing.
+struct LocalWindow {
+    static LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
+        if (m == WM_VSCROLL || m == WM_MOUSEWHEEL)
+            log().push_back({m, w, l});
+        return DefWindowProcW(h, m, w, l);
+    }
+    static std::vector<MessageRecorder::Rec>& log() {
+        static std::vector<MessageRecorder::Rec> v;
+        return v;
+    }
+    LocalWindow() {
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = Proc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"KeloWheelLocal";
+        RegisterClassW(&wc);
+        hwnd = CreateWindowExW(0, wc.lpszClassName, L"local", WS_OVERLAPPEDWINDOW | WS_VSCROLL, 800, 100,
+                               200, 200, nullptr, nullptr, wc.hInstance, nullptr);
+        log().clear();
+    }
+    ~LocalWindow() { DestroyWindow(hwnd); }
+    HWND hwnd = nullptr;
+};
+
+TEST_F(Wheel, PeekWithoutRemovalConvertsNothing) {
+    dll.SetHookFlag(0, WheelToVScroll | Lines(3), 0, 0);
+    LocalWindow w;
+    ASSERT_NE(w.hwnd, nullptr);
+    PostMessageW(w.hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), MAKELPARAM(900, 200));
+    MSG m = {};
+    ASSERT_TRUE(PeekMessageW(&m, w.hwnd, 0, 0, PM_NOREMOVE));
+    EXPECT_EQ(m.message, static_cast<UINT>(WM_NULL)) << "the caller of the peek sees no wheel";
+    EXPECT_TRUE(LocalWindow::log().empty()) << "nothing scrolled by the peek";
+    ASSERT_TRUE(PeekMessageW(&m, w.hwnd, 0, 0, PM_REMOVE));
+    DispatchMessageW(&m);
+    std::vector<int> codes;
+    for (const auto& r : LocalWindow::log()) {
+        EXPECT_EQ(r.msg, static_cast<UINT>(WM_VSCROLL));
+        codes.push_back(LOWORD(r.wParam));
+    }
+    EXPECT_EQ(codes, (std::vector<int>{SB_LINEDOWN, SB_LINEDOWN, SB_LINEDOWN, SB_ENDSCROLL}));
+}
+
+// A rule of the wheel rule file changes the behaviour for the windows it names only, and an
+// image under the next counter (the main program's answer to a rewritten file) applies at once.
+TEST_F(Wheel, RuleByClassAppliesToItsWindowOnly) {
+    TestDir dir;
+    ASSERT_TRUE(dir.ok());
+    const uint32_t global = WheelToPoint | WheelToVScroll | Lines(3);
+    auto build = [&](uint32_t lines, unsigned counter) {
+        char line[128];
+        wsprintfA(line, "0x41|0x%08X|0||-1||14|KeloWheelRuled\r\n", WheelToPoint | WheelToVScroll | Lines(lines));
+        dir.Write(L"MapFlag.ini", line);
+        return BuildRuleImage(dir.File(L"MapFlag.ini").c_str(), KELO_RULE_STEM_WHEEL, counter, nullptr);
+    };
+    void* first = build(1, 41);
+    ASSERT_NE(first, nullptr);
+    dll.SetHookFlag(0, global, 0, 41 | MapWheelImage | MapWheelRulesOn);
+    HWND fa = MakeFocused();
+    ASSERT_NE(fa, nullptr);
+    WindowSpec s;
+    s.style = WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_VISIBLE;
+    s.flags = probe::PF_SCROLLS;
+    s.vscroll = {SB_VERT, 0, 100, 10, 50};
+    s.cls = L"KeloWheelRuled";
+    s.rect = {420, 60, 720, 300};
+    HWND ruled = Make(b, s);
+    s.cls = L"KeloWheelPlain";
+    s.rect = {420, 400, 720, 640};
+    HWND plain = Make(b, s);
+    ASSERT_TRUE(ruled && plain);
+    ASSERT_TRUE(TakeFocus());
+
+    auto linesFor = [&](HWND h) -> int {
+        const int64_t mb = b->Mark();
+        const POINT pt = CenterOf(h);
+        if (!harness::Wheel(pt.x, pt.y, -WHEEL_DELTA))
+            return -1;
+        if (!b->WaitMessage(h, WM_VSCROLL, kWait, nullptr, mb, [](const Msg& m) { return LOWORD(m.wParam) == SB_ENDSCROLL; }))
+            return -1;
+        return static_cast<int>(OfMsg(b->Messages(mb, h), WM_VSCROLL).size()) - 1;
+    };
+    EXPECT_EQ(linesFor(ruled), 1);
+    EXPECT_EQ(linesFor(plain), 3);
+
+    void* second = build(5, 42);
+    ASSERT_NE(second, nullptr);
+    CloseHandle(first);
+    dll.SetHookFlag(0, global, 0, 42 | MapWheelImage | MapWheelRulesOn);
+    EXPECT_EQ(linesFor(ruled), 5);
+    EXPECT_EQ(linesFor(plain), 3);
+    // Rules switched off: the global word for everyone.
+    dll.SetHookFlag(0, global, 0, 42 | MapWheelImage);
+    EXPECT_EQ(linesFor(ruled), 3);
+    CloseHandle(second);
+}
+
+// A target whose thread hangs: the focused thread does not wait for it (the report arrives while
+// it still hangs), and the turn reaches it once, when it runs again.
+TEST_F(Wheel, HungTargetGetsTheTurnOnceAndHoldsNobody) {
+    struct Case {
+        const char* name;
+        uint32_t wheel;
+    } const cases[] = {{"ToPoint", WheelToPoint}, {"Activate", WheelToPoint | WheelActivate}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dll.SetHookFlag(0, c.wheel, 0, 0);
+        HWND fa = MakeFocused();
+        ASSERT_NE(fa, nullptr);
+        HWND wb = MakeTop(b, {420, 60, 720, 360}, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 1);
+        ASSERT_NE(wb, nullptr);
+        const POINT pt = CenterOf(wb);
+        ASSERT_TRUE(MouseMove(pt.x, pt.y));
+        ASSERT_TRUE(TakeFocus());
+        const int64_t ma = a->Mark(), mb = b->Mark();
+        size_t from = owner->records().size();
+        ASSERT_TRUE(b->HangThread(1, 1500));
+        ASSERT_TRUE(harness::Wheel(pt.x, pt.y, -WHEEL_DELTA));
+        int r = WaitReport(from);
+        EXPECT_GE(r, 0);
+        EXPECT_TRUE(OfMsg(b->Messages(mb, wb), WM_MOUSEWHEEL).empty()) << "reported while the target hangs";
+        ASSERT_TRUE(b->WaitMessage(wb, WM_MOUSEWHEEL, 5000, nullptr, mb));
+        EXPECT_TRUE(b->NoMessage(wb, WM_MOUSEWHEEL, b->Mark(), kSettle));
+        EXPECT_EQ(OfMsg(b->Messages(mb, wb), WM_MOUSEWHEEL).size(), 1u) << "not doubled";
+        EXPECT_TRUE(OfMsg(a->Messages(ma, fa), WM_MOUSEWHEEL).empty());
+        a->ReleaseCapture(fa);
+        for (auto& w : made)
+            w.first->Destroy(w.second);
+        made.clear();
+        focused = nullptr;
+    }
+}
+
+}  // namespace

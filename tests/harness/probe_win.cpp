@@ -126,7 +126,10 @@ WinData* DataOf(HWND h) {
 
 LRESULT CALLBACK ProbeWndProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   WinData* d = DataOf(h);
-  if (m == WM_NCCREATE && d) SetPropW(h, kProp, d);
+  if (m == WM_NCCREATE && d) {
+    SetPropW(h, kProp, d);
+    t_creating = nullptr;  // the window owns its data from now on and frees it on WM_NCDESTROY
+  }
   LRESULT res = 0;
   if (Handle(h, m, w, l, d, &res)) return res;
   res = DefWindowProcW(h, m, w, l);
@@ -194,9 +197,10 @@ LRESULT Create(const ProbeCreate& c) {
   if (c.flags & PF_LAYERED_ALPHA) ex |= WS_EX_LAYERED;
   if (own) t_creating = d;
   HWND h = CreateWindowExW(ex, cls, title, c.style, c.x, c.y, c.w, c.h, parent, id, g_inst, own ? d : nullptr);
+  bool unclaimed = !own || t_creating == d;
   t_creating = nullptr;
   if (!h) {
-    delete d;  // a probe class frees its data on WM_NCDESTROY only if it got that far
+    if (unclaimed) delete d;  // otherwise WM_NCDESTROY freed it already
     return 0;
   }
   if (!own) {

@@ -118,6 +118,13 @@ TEST_F(ProbeTest, WindowOptions) {
 
   EXPECT_TRUE(probe_.Destroy(ell));
   EXPECT_FALSE(IsWindow(ell));
+
+  // A window that cannot be created gives null, and the probe carries on.
+  WindowSpec bad;
+  bad.style = WS_CHILD | WS_VISIBLE;
+  bad.parent = reinterpret_cast<HWND>(static_cast<INT_PTR>(0x7ff0));
+  EXPECT_EQ(probe_.Create(bad), nullptr);
+  EXPECT_TRUE(probe_.CreateTop({500, 500, 600, 600}));
 }
 
 TEST_F(ProbeTest, RulesSwallowOrDelayAMessage) {

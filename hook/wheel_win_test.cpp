@@ -356,6 +356,82 @@ TEST_F(Wheel, CursorKeysInsteadOfScrollMessages) {
     EXPECT_TRUE(OfMsg(b->Messages(mb, wb), WM_MOUSEWHEEL).empty());
 }
 
+// Shift+Ctrl+wheel on the desktop's icon view sets the volume; the view must not see Ctrl, or
+// it would resize its icons. Wine has no desktop window of that kind: the probe makes one.
+TEST_F(Wheel, DesktopIconViewLosesCtrlWhileDesktopVolumeIsOn) {
+    struct Case {
+        uint32_t mainFlag;
+        WPARAM keys;
+    } const cases[] = {{DesktopVolume, MK_SHIFT}, {0, MK_SHIFT | MK_CONTROL}};
+    HWND fa = MakeFocused();
+    ASSERT_NE(fa, nullptr);
+    WindowSpec desk;
+    desk.cls = L"Progman";
+    desk.rect = {420, 60, 720, 360};
+    HWND progman = Make(b, desk);
+    ASSERT_NE(progman, nullptr);
+    HWND icons = b->CreateChild(progman, {0, 0, 250, 250}, 1, L"SysListView32");
+    ASSERT_NE(icons, nullptr);
+    ASSERT_TRUE(TakeFocus());
+    const POINT pt = CenterOf(icons);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mainFlag);
+        dll.SetHookFlag(c.mainFlag, WheelToPoint, 0, 0);
+        const int64_t mb = b->Mark();
+        ASSERT_TRUE(Key(VK_SHIFT, true));
+        ASSERT_TRUE(Key(VK_CONTROL, true));
+        ASSERT_TRUE(harness::Wheel(pt.x, pt.y, WHEEL_DELTA));
+        ASSERT_TRUE(Key(VK_CONTROL, false));
+        ASSERT_TRUE(Key(VK_SHIFT, false));
+        Msg got;
+        ASSERT_TRUE(b->WaitMessage(icons, WM_MOUSEWHEEL, kWait, &got, mb));
+        EXPECT_EQ(LOWORD(got.wParam), c.keys);
+        EXPECT_EQ(static_cast<short>(HIWORD(got.wParam)), WHEEL_DELTA);
+    }
+}
+
+TEST_F(Wheel, MouseMovesAreReportedOnlyForTheRaiseFeatures) {
+    HWND wa = MakeFocused();
+    ASSERT_NE(wa, nullptr);
+    RECT r;
+    GetWindowRect(wa, &r);
+    struct Case {
+        uint32_t mainFlag;
+        bool reported;
+    } const cases[] = {{0, false}, {WheelRaise, true}, {WheelTempAlpha, true}};
+    int x = (r.left + r.right) / 2 - 20;
+    const int y = (r.top + r.bottom) / 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mainFlag);
+        dll.SetHookFlag(c.mainFlag, 0, 0, 0);
+        owner->Clear();
+        const int64_t ma = a->Mark();
+        ASSERT_TRUE(MouseMove(++x, y));
+        ASSERT_TRUE(a->WaitMessage(wa, WM_MOUSEMOVE, kWait, nullptr, ma));
+        if (!c.reported) {
+            PumpFor(kSettle);
+            for (const auto& rec : owner->records())
+                EXPECT_NE(rec.msg, kMouseId);
+            continue;
+        }
+        // At most one report per 10 ms: moves go on until one comes.
+        int i = -1;
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                i = owner->WaitFor(kMouseId, 0);
+                return i >= 0 || !MouseMove(++x, y);
+            },
+            kWait));
+        ASSERT_GE(i, 0);
+        const auto& rec = owner->records()[static_cast<size_t>(i)];
+        EXPECT_EQ(LOWORD(rec.wParam), WM_MOUSEMOVE);
+        EXPECT_EQ(HIWORD(rec.wParam), HTCLIENT);
+        EXPECT_EQ(HIWORD(rec.lParam), y);
+        EXPECT_GT(static_cast<short>(LOWORD(rec.lParam)), r.left);
+        EXPECT_LE(static_cast<short>(LOWORD(rec.lParam)), x);
+    }
+}
+
 // A window of this process: the message hook runs in this thread too, so a peek can be made
 // exactly between posting and removing.
 struct LocalWindow {

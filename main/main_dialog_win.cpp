@@ -1,24 +1,497 @@
+// The hidden main dialog: set-up and shutdown in order, and the hub where every report,
+// command and control code arrives. Shown on demand as the small about window.
 #include "main/main_dialog_win.h"
 
+#include "common/config.h"
+#include "common/ini_file.h"
+#include "common/rules.h"
+#include "common/version.h"
+#include "common/wndutil.h"
+#include "main/hook_binding_win.h"
+#include "main/main_state.h"
+#include "main/notify.h"
 #include "main/resource.h"
+#include "main/window_commands_win.h"
+
+#include <shellapi.h>
+
+#include <initializer_list>
+
+namespace {
+
+// One image of per-window rules: its file, template, mapping stem and the bits of MapFlags
+// that belong to it.
+struct RuleKind {
+    const wchar_t* file;
+    const wchar_t* initFile;
+    const wchar_t* stem;
+    uint32_t counterMask;
+    uint32_t imageBit;
+    uint32_t onBit;
+};
+const RuleKind kWheelRules = {L"MapFlag.ini", L"InitFlag.ini", L"Kelo64MapFlag",
+                              MapWheelCounter, MapWheelImage, MapWheelRulesOn};
+const RuleKind kWindowRules = {L"MapWnd.ini", L"InitWnd.ini", L"Kelo64MapWnd", MapWndCounter,
+                               MapWndImage, MapWndRulesOn};
+
+struct MainWindow {
+    HINSTANCE module;
+    HWND wnd;
+    unsigned long platformId;
+    unsigned long osMajor;
+    uint32_t state;
+    UINT taskbarCreatedMsg;
+    HICON icons[2];
+    HWND desktopWnd;
+    HWND taskbarWnd;
+    HWND trayAreaWnd;
+    HookDll dll;
+    uint32_t mapFlags;
+    HANDLE wheelImage;
+    HANDLE windowImage;
+};
+MainWindow g_main = {};
+
+bool KeyDown(int vk) { return GetKeyState(vk) < 0; }
+
+HWND FindDesktopWnd() {
+    HWND wnd = FindWindowW(L"Progman", nullptr);
+    if (!wnd && g_MainSettings.DesktopClassName[0])
+        wnd = FindWindowW(g_MainSettings.DesktopClassName, nullptr);
+    if (!wnd)
+        wnd = ZOrderSearch(nullptr, ZBottom, WS_VISIBLE, false);
+    return wnd;
+}
+
+void FindShellWindows() {
+    g_main.desktopWnd = FindDesktopWnd();
+    g_main.taskbarWnd = FindWindowW(L"Shell_TrayWnd", nullptr);
+    g_main.trayAreaWnd =
+        g_main.taskbarWnd ? FindWindowExW(g_main.taskbarWnd, nullptr, L"TrayNotifyWnd", nullptr)
+                          : nullptr;
+}
+
+void TrimWorkingSet() {
+    using SetSizeFn = BOOL(WINAPI*)(HANDLE, SIZE_T, SIZE_T);
+    HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+    FARPROC proc = kernel ? GetProcAddress(kernel, "SetProcessWorkingSetSize") : nullptr;
+    if (!proc)
+        return;
+    SetSizeFn setSize;
+    static_assert(sizeof setSize == sizeof proc);
+    __builtin_memcpy(&setSize, &proc, sizeof proc);
+    setSize(GetCurrentProcess(), static_cast<SIZE_T>(-1), static_cast<SIZE_T>(-1));
+}
+
+// Lets the hooks' reports through the privilege filter when they come from lower-integrity
+// programs (Vista on).
+void AllowHookMessages() {
+    using FilterFn = BOOL(WINAPI*)(UINT, DWORD);
+    HMODULE user = GetModuleHandleW(L"user32.dll");
+    FARPROC proc = user ? GetProcAddress(user, "ChangeWindowMessageFilter") : nullptr;
+    if (!proc)
+        return;
+    FilterFn filter;
+    __builtin_memcpy(&filter, &proc, sizeof proc);
+    for (UINT msg : {KHM_GETMSG, KHM_CALLWND, KHM_MOUSE})
+        filter(msg, 1 /* MSGFLT_ADD */);
+}
+
+void ShowStringBox(UINT id) {
+    wchar_t text[128];
+    if (!LoadStringW(g_main.module, id, text, 128))
+        text[0] = 0;
+    MessageBoxW(g_main.wnd, text, L"Kelo64", MB_OK);
+}
+
+bool HaveDll() { return g_main.dll.module != nullptr; }
+
+void PublishFlags() {
+    g_main.dll.SetHookFlag(g_MainSettings.MainFlag, g_MainSettings.WheelFlag,
+                           g_MainSettings.WndFlag, g_main.mapFlags);
+}
+
+unsigned RuleCounter(const RuleKind& kind) { return FlagField(g_main.mapFlags, kind.counterMask); }
+
+HANDLE& RuleImageHandle(const RuleKind& kind) {
+    return &kind == &kWheelRules ? g_main.wheelImage : g_main.windowImage;
+}
+
+// Builds the image of one kind under its current counter; at start-up a missing rule list
+// falls back to the shipped template, which then becomes the user's list.
+void BuildRules(const RuleKind& kind, bool withTemplate) {
+    int rules = 0;
+    HANDLE image = BuildRuleImage(kind.file, kind.stem, RuleCounter(kind), &rules);
+    if (!image && rules == 0 && withTemplate) {
+        image = BuildRuleImage(kind.initFile, kind.stem, RuleCounter(kind), &rules);
+        if (image) {
+            wchar_t from[MAX_PATH];
+            wchar_t to[MAX_PATH];
+            if (IniMakePath(from, MAX_PATH, kind.initFile) && IniMakePath(to, MAX_PATH, kind.file))
+                CopyFileW(from, to, TRUE);
+        }
+    }
+    RuleImageHandle(kind) = image;
+    if (image)
+        g_main.mapFlags |= kind.imageBit | kind.onBit;
+    else
+        g_main.mapFlags &= ~(kind.imageBit | kind.onBit);
+}
+
+// Control codes 4 and 5: a new image under the next counter, so hooks that still read the old
+// one keep a consistent copy until they switch.
+void RebuildRules(const RuleKind& kind) {
+    HANDLE& image = RuleImageHandle(kind);
+    if (image) {
+        CloseHandle(image);
+        image = nullptr;
+    }
+    unsigned next = (RuleCounter(kind) + 1) & 0xFF;
+    g_main.mapFlags = WithFlagField(g_main.mapFlags, kind.counterMask, next);
+    BuildRules(kind, false);
+    PublishFlags();
+}
+
+void ToggleRules(const RuleKind& kind) {
+    if (g_main.mapFlags & kind.onBit)
+        g_main.mapFlags &= ~kind.onBit;
+    else if (g_main.mapFlags & kind.imageBit)
+        g_main.mapFlags |= kind.onBit;
+    PublishFlags();
+}
+
+struct HookInstaller {
+    int (*HookDll::*set)(HWND, UINT, DWORD);
+    int (*HookDll::*unhook)();
+    UINT msg;
+    uint32_t bit;
+};
+const HookInstaller kMainHooks[] = {
+    {&HookDll::SetHookGetMsg, &HookDll::UnHookGetMsg, KHM_GETMSG, GetMsgHookOn},
+    {&HookDll::SetHookCallWnd, &HookDll::UnHookCallWnd, KHM_CALLWND, CallWndHookOn},
+    {&HookDll::SetHookMouse, &HookDll::UnHookMouse, KHM_MOUSE, MouseHookOn},
+};
+
+void InstallMainHooks() {
+    for (const HookInstaller& h : kMainHooks)
+        if ((g_main.dll.*h.set)(g_main.wnd, h.msg, 0) > 0)
+            g_main.state |= h.bit;
+}
+
+void RemoveMainHooks() {
+    for (const HookInstaller& h : kMainHooks)
+        if (g_main.state & h.bit) {
+            (g_main.dll.*h.unhook)();
+            g_main.state &= ~h.bit;
+        }
+}
+
+void PublishHotkeyBlock() {
+    g_main.dll.SetHookHotkey(reinterpret_cast<const uint32_t*>(&g_MainSettings.HHkBlock));
+}
+
+void StartSettings(const wchar_t* argument) {
+    if (!RunProgram(L"KSetDlg64.exe", argument))
+        MessageBeep(0);
+}
+
+void OnTogglePause() {
+    if (!HaveDll())
+        return;
+    if (g_main.state & Paused) {
+        InstallMainHooks();
+        g_main.desktopWnd = FindDesktopWnd();
+        g_main.state &= ~Paused;
+    } else {
+        RemoveMainHooks();
+        g_main.state |= Paused;
+    }
+}
+
+void OnToggleDebugHook() {
+    if (!HaveDll() || !g_main.dll.SetHookDebug)
+        return;
+    if (g_main.state & DebugHookOn) {
+        g_main.dll.UnHookDebug();
+        g_main.state &= ~DebugHookOn;
+        return;
+    }
+    uint32_t mask = g_MainSettings.DebugFlag & HookBlockMask;
+    if (!mask)
+        return;
+    DWORD thread = 0;
+    if (g_MainSettings.DebugFlag & DebugHookForeOnly)
+        thread = GetWindowThreadProcessId(GetForegroundWindow(), nullptr);
+    if (g_main.dll.SetHookDebug(g_main.wnd, mask, thread) > 0)
+        g_main.state |= DebugHookOn;
+}
+
+void OnToggleButtonRemap() {
+    if (!HaveDll() || !g_main.dll.SetHookLLMouse)
+        return;
+    if (g_main.state & LLMouseHookOn) {
+        g_main.dll.UnHookLLMouse();
+        g_main.state &= ~LLMouseHookOn;
+        return;
+    }
+    const LLBlock& block = g_MainSettings.LLBlock;
+    uint32_t triggers = 0;
+    for (uint32_t i = 0; i < block.SetNum && i < kBtnSetMax; ++i)
+        triggers |= block.Entry[i].Trigger;
+    if (!(triggers & TrigEnabled))
+        return;
+    if (g_main.dll.SetHookLLMouse(g_main.wnd, KHM_LLMOUSE, &block, 0) > 0)
+        g_main.state |= LLMouseHookOn;
+    else
+        MessageBeep(0);
+}
+
+void SetAboutText() {
+    wchar_t text[2 + 126 + 1] = L"\r\n";
+    GetVersionText(nullptr, text + 2, 126, L" version ", L"\r\n\r\n", nullptr);
+    SetDlgItemTextW(g_main.wnd, IDC_ABOUT_TEXT, text);
+}
+
+void OnToggleAbout() {
+    if (g_main.state & AboutShown) {
+        ShowWindow(g_main.wnd, SW_HIDE);
+        g_main.state &= ~AboutShown;
+        return;
+    }
+    SetAboutText();
+    APPBARDATA abd = {};
+    abd.cbSize = sizeof abd;
+    SHAppBarMessage(ABM_GETTASKBARPOS, &abd);
+    int position = abd.uEdge == ABE_LEFT ? 7 : abd.uEdge == ABE_TOP ? 5 : 8;
+    PlaceWindow(g_main.wnd, position);
+    ShowWindow(g_main.wnd, SW_SHOW);
+    ShowWindow(g_main.wnd, SW_RESTORE);
+    g_main.state |= AboutShown;
+}
+
+void OnCommand(unsigned id) {
+    bool shift = KeyDown(VK_SHIFT);
+    bool ctrl = KeyDown(VK_CONTROL);
+    switch (id) {
+    case CmdOk:
+    case CmdCancel:
+        if (ctrl)
+            PostMessageW(g_main.wnd, WM_COMMAND, CmdExit, 0);
+        else if (g_main.state & AboutShown)
+            OnToggleAbout();
+        break;
+    case CmdExitButton:
+    case CmdExit:
+        DestroyWindow(g_main.wnd);
+        break;
+    case CmdSettingsButton:
+    case CmdSettings:
+        StartSettings(shift ? L"1" : ctrl ? L"2" : nullptr);
+        break;
+    case CmdRuleSettings:
+        StartSettings(shift ? L"4" : ctrl ? L"5" : L"3");
+        break;
+    case CmdButtonSettings:
+        StartSettings(L"6");
+        break;
+    case CmdAbout:
+        OnToggleAbout();
+        break;
+    case CmdPause:
+        OnTogglePause();
+        break;
+    case CmdDebugHook:
+        OnToggleDebugHook();
+        break;
+    case CmdButtonRemap:
+        OnToggleButtonRemap();
+        break;
+    case CmdWheelRules:
+        if (HaveDll())
+            ToggleRules(kWheelRules);
+        break;
+    case CmdWindowRules:
+        if (HaveDll())
+            ToggleRules(kWindowRules);
+        break;
+    default:
+        break;
+    }
+}
+
+void OnSettingsOpen() {
+    g_main.state |= HotkeysOff;
+    if (HaveDll()) {
+        g_MainSettings.HHkBlock.HHkFlags |= HHkSettingsOpen;
+        PublishHotkeyBlock();
+    }
+}
+
+void OnSettingsClosed() {
+    g_main.state &= ~HotkeysOff;
+    if (HaveDll()) {
+        g_MainSettings.HHkBlock.HHkFlags &= ~HHkSettingsOpen;
+        PublishHotkeyBlock();
+    }
+    SetTimer(g_main.wnd, kTimerTrim, kTrimAfterSettingsMs, nullptr);
+}
+
+void OnSettingsSaved() {
+    LoadMainSettings(KW("Kelo64.ini"));
+    if (HaveDll()) {
+        PublishFlags();
+        if (g_main.dll.SetHookDebug && (g_main.state & DebugHookOn)) {
+            uint32_t mask = g_MainSettings.DebugFlag & HookBlockMask;
+            if (mask)
+                g_main.dll.SetHookDebug(g_main.wnd, mask, 0);
+            else
+                PostMessageW(g_main.wnd, WM_COMMAND, CmdDebugHook, 0);
+        }
+        if (g_main.dll.SetHookLLMouse && (g_main.state & LLMouseHookOn))
+            g_main.dll.SetHookLLMouse(g_main.wnd, KHM_LLMOUSE, &g_MainSettings.LLBlock, 0);
+    }
+    if (g_main.state & AboutShown)
+        SetAboutText();
+    OnSettingsClosed();
+}
+
+void OnNotify(WPARAM code) {
+    switch (code) {
+    case KNM_SETTINGSOPEN:
+        OnSettingsOpen();
+        break;
+    case KNM_SETTINGSSAVED:
+        OnSettingsSaved();
+        break;
+    case KNM_SETTINGSCLOSED:
+        OnSettingsClosed();
+        break;
+    case KNM_WHEELRULESCHANGED:
+        if (HaveDll())
+            RebuildRules(kWheelRules);
+        break;
+    case KNM_WINDOWRULESCHANGED:
+        if (HaveDll())
+            RebuildRules(kWindowRules);
+        break;
+    case KNM_RESETICON:
+        break;
+    default:
+        if (g_main.state & AboutShown)
+            RaiseInBand(g_main.wnd);
+        else
+            PostMessageW(g_main.wnd, WM_COMMAND, CmdSettings, 0);
+        break;
+    }
+}
+
+void OnCallWndReport(WPARAM wParam) {
+    // A double click on an empty spot of the desktop runs the user's command line.
+    if (LOWORD(wParam) == WM_NOTIFY && (g_MainSettings.MainFlag & ClickRunFileSet) &&
+        g_MainSettings.ClickRunFile)
+        RunProgram(g_MainSettings.ClickRunFile, nullptr);
+}
+
+BOOL OnInitDialog(HWND wnd) {
+    g_main.module = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(wnd, GWLP_HINSTANCE));
+    g_main.wnd = wnd;
+    GetWinVersion(&g_main.platformId, &g_main.osMajor);
+    g_main.taskbarCreatedMsg = RegisterWindowMessageW(L"TaskbarCreated");
+    for (int i = 0; i < 2; ++i)
+        g_main.icons[i] = static_cast<HICON>(LoadImageW(
+            g_main.module, MAKEINTRESOURCEW(IDI_MAIN + i), IMAGE_ICON, 16, 16, 0));
+    SetClassLongPtrW(wnd, GCLP_HICON, reinterpret_cast<LONG_PTR>(g_main.icons[0]));
+    g_main.state |= LoadLayeredApi() & LayeredApiMask;
+    FindShellWindows();
+    if (g_main.osMajor > 5)
+        AllowHookMessages();
+
+    unsigned long ownLow = 0;
+    uint32_t ownVersion = GetFileVersionNumber(nullptr, &ownLow);
+    uint32_t dllVersion = 0;
+    if (LoadHookDll(g_main.platformId, g_main.osMajor, &g_main.dll, &dllVersion)) {
+        if (dllVersion != ownVersion) {
+            ShowStringBox(IDS_DLLVERSION);
+            DestroyWindow(wnd);
+            return TRUE;
+        }
+    } else {
+        ShowStringBox(IDS_DLLLOAD);
+    }
+
+    if (!LoadMainSettings(KW("Kelo64.ini")))
+        PostMessageW(wnd, WM_COMMAND, CmdSettings, 0);
+
+    if (HaveDll()) {
+        BuildRules(kWheelRules, true);
+        BuildRules(kWindowRules, true);
+        PublishFlags();
+        InstallMainHooks();
+        if (g_MainSettings.DebugFlag & DebugHookAtStart)
+            PostMessageW(wnd, WM_COMMAND, CmdDebugHook, 0);
+        if (g_MainSettings.LLBlock.BtnFlag & BtnRemapAtStart)
+            PostMessageW(wnd, WM_COMMAND, CmdButtonRemap, 0);
+        PublishHotkeyBlock();
+    }
+    SetTimer(wnd, kTimerTrim, kTrimAfterStartMs, nullptr);
+    return TRUE;
+}
+
+void OnDestroy() {
+    FreeMainSettings(&g_MainSettings);
+    ToggleSuspendWndProcess(nullptr, nullptr);
+    if (HaveDll()) {
+        RemoveMainHooks();
+        if (g_main.dll.UnHookDebug && (g_main.state & DebugHookOn))
+            g_main.dll.UnHookDebug();
+        if (g_main.dll.UnHookLLMouse && (g_main.state & LLMouseHookOn))
+            g_main.dll.UnHookLLMouse();
+        g_main.state &= ~(DebugHookOn | LLMouseHookOn);
+        FreeLibrary(g_main.dll.module);
+        g_main.dll = {};
+    }
+    for (HANDLE* image : {&g_main.wheelImage, &g_main.windowImage})
+        if (*image) {
+            CloseHandle(*image);
+            *image = nullptr;
+        }
+    FreeLayeredApi();
+    PostQuitMessage(0);
+}
+
+} // namespace
 
 UINT g_notifyMsgId;
 
-INT_PTR CALLBACK MainDialogProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
-  switch (msg) {
+INT_PTR CALLBACK MainDialogProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM) {
+    switch (msg) {
     case WM_INITDIALOG:
-      return TRUE;
+        return OnInitDialog(wnd);
     case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDC_EXIT:
-        case IDM_EXIT:
-          DestroyWindow(dlg);
-          return TRUE;
-      }
-      break;
+        OnCommand(LOWORD(wParam));
+        return TRUE;
+    case WM_TIMER:
+        if (wParam == kTimerTrim) {
+            KillTimer(wnd, kTimerTrim);
+            TrimWorkingSet();
+        }
+        return TRUE;
     case WM_DESTROY:
-      PostQuitMessage(0);
-      return TRUE;
-  }
-  return FALSE;
+        OnDestroy();
+        return TRUE;
+    case KHM_CALLWND:
+        OnCallWndReport(wParam);
+        return TRUE;
+    default:
+        break;
+    }
+    if (msg == g_notifyMsgId && msg != 0) {
+        OnNotify(wParam);
+        return TRUE;
+    }
+    if (msg == g_main.taskbarCreatedMsg && msg != 0) {
+        FindShellWindows();
+        return TRUE;
+    }
+    return FALSE;
 }

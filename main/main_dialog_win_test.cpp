@@ -1,0 +1,345 @@
+// The main window end to end: the real Kelo64.exe in a test folder with the real hook DLL, a
+// hook DLL of another version, or none; a stand-in settings program that records its starts;
+// control codes broadcast as the settings program sends them.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "common/rules.h"
+#include "main/notify.h"
+#include "tests/harness/harness.h"
+
+using namespace harness;
+
+namespace {
+
+constexpr DWORD kWait = 10000;
+
+// The test folder's copy of the hook DLL, loaded into the test: the same file, so the same
+// shared block as the main program's.
+struct SharedDll {
+    HMODULE module = nullptr;
+    int (*SetHookMouse)(HWND, UINT, DWORD) = nullptr;
+    int (*UnHookMouse)() = nullptr;
+    uint32_t (*SetHookHotkey)(const uint32_t*) = nullptr;
+    int (*GetDllCount)(LONG*, LONG*) = nullptr;
+
+    explicit SharedDll(const std::wstring& path) {
+        module = LoadLibraryW(path.c_str());
+        if (module) {
+            Bind("SetHookMouse", SetHookMouse);
+            Bind("UnHookMouse", UnHookMouse);
+            Bind("SetHookHotkey", SetHookHotkey);
+            Bind("GetDllCount", GetDllCount);
+        }
+    }
+    ~SharedDll() {
+        if (module)
+            FreeLibrary(module);
+    }
+    template <class F> void Bind(const char* name, F& out) {
+        FARPROC p = GetProcAddress(module, name);
+        std::memcpy(&out, &p, sizeof p);
+    }
+    // True when somebody alive holds the mouse hook (our own try is undone at once).
+    bool MouseHookHeld(HWND probeOwner) {
+        int r = SetHookMouse(probeOwner, 0x8017, 0);
+        if (r == 1)
+            UnHookMouse();
+        return r == -1;
+    }
+};
+
+// One folder serves every test that runs with the real hook DLL: the DLL that the hooks map
+// into this test process is then always the same file as the one each test loads itself, so
+// both see the same shared block. Each test starts from an empty set of settings files.
+class MainWindow : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        suiteDir = new TestDir();
+        ASSERT_TRUE(suiteDir->ok());
+        ASSERT_TRUE(suiteDir->Copy(L"KHookW64.dll"));
+        PrepareFolder(*suiteDir);
+    }
+    static void TearDownTestSuite() {
+        delete suiteDir;
+        suiteDir = nullptr;
+    }
+    static void PrepareFolder(const TestDir& folder) {
+        ASSERT_TRUE(folder.Copy(L"Kelo64.exe"));
+        ASSERT_TRUE(folder.Copy(L"setdlg_stub.exe", L"KSetDlg64.exe"));
+    }
+    void SetUp() override {
+        for (const wchar_t* f : {L"Kelo64.ini", L"MapFlag.ini", L"InitFlag.ini", L"setdlg-runs.txt"})
+            DeleteFileW(dir.File(f).c_str());
+        notifyMsg = RegisterWindowMessageW(kNotifyMsgName);
+    }
+    void TearDown() override { TerminateAll(); }
+
+    // Returns once the main window has finished its set-up (the window can be found while
+    // WM_INITDIALOG still runs), so the test never competes with it for a hook.
+    HWND Start(Process* kelo) {
+        *kelo = StartKelo(dir);
+        HWND wnd = kelo->ok() ? WaitKeloWindow(kelo->pid(), kWait) : nullptr;
+        if (wnd)
+            Settle(wnd);
+        return wnd;
+    }
+    void WriteSettings(const std::string& text) { ASSERT_TRUE(dir.Write(L"Kelo64.ini", text)); }
+    // Lines the stand-in settings program wrote, one per start.
+    int SettingsStarts() {
+        std::string log = dir.Read(L"setdlg-runs.txt");
+        int n = 0;
+        for (char c : log)
+            n += c == '\n';
+        return n;
+    }
+    void Broadcast(unsigned code) {
+        PostMessageW(HWND_BROADCAST, notifyMsg, code, GetCurrentThreadId());
+    }
+    // The main program is idle again: a message sent after the posted ones comes back.
+    void Settle(HWND kelo) {
+        DWORD_PTR r;
+        SendMessageTimeoutW(kelo, WM_NULL, 0, 0, SMTO_NORMAL, kWait, &r);
+        PumpFor(50);
+        SendMessageTimeoutW(kelo, WM_NULL, 0, 0, SMTO_NORMAL, kWait, &r);
+    }
+
+    static TestDir* suiteDir;
+    const TestDir& dir = *suiteDir;
+    UINT notifyMsg = 0;
+};
+TestDir* MainWindow::suiteDir = nullptr;
+
+// Tests of another DLL or none run in a folder of their own.
+class MainWindowOwnFolder : public MainWindow {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(own.ok());
+        PrepareFolder(own);
+        ASSERT_TRUE(own.Write(L"Kelo64.ini", "[FLAGS]\r\n"));
+        notifyMsg = RegisterWindowMessageW(kNotifyMsgName);
+    }
+    int OwnSettingsStarts() {
+        std::string log = own.Read(L"setdlg-runs.txt");
+        int n = 0;
+        for (char c : log)
+            n += c == '\n';
+        return n;
+    }
+    TestDir own;
+};
+
+TEST_F(MainWindowOwnFolder, HookDllOfAnotherVersionEndsTheProgramAfterOneMessage) {
+    ASSERT_TRUE(own.Copy(L"KHookW64_v172.dll", L"KHookW64.dll"));
+    Process kelo = StartKelo(own);
+    MessageBoxInfo box;
+    ASSERT_TRUE(WaitMessageBox(kelo.pid(), kWait, &box));
+    EXPECT_EQ(box.text, L"DLLのバージョンが違います");
+    EXPECT_EQ(box.caption, L"Kelo64");
+    ASSERT_TRUE(CloseMessageBox(box.hwnd));
+    EXPECT_TRUE(kelo.Wait(kWait));
+    EXPECT_EQ(kelo.ExitCode(), 0u);
+    EXPECT_EQ(OwnSettingsStarts(), 0);
+}
+
+TEST_F(MainWindowOwnFolder, WithoutHookDllItSaysSoAndRunsOn) {
+    Process kelo = StartKelo(own);
+    MessageBoxInfo box;
+    ASSERT_TRUE(WaitMessageBox(kelo.pid(), kWait, &box));
+    EXPECT_EQ(box.text, L"DLLの読み込みに失敗しました");
+    EXPECT_EQ(box.caption, L"Kelo64");
+    ASSERT_TRUE(CloseMessageBox(box.hwnd));
+    HWND wnd = WaitKeloWindow(kelo.pid(), kWait);
+    ASSERT_NE(wnd, nullptr);
+    // Control codes 0 to 3 still work without the DLL; code 0 opens the settings program.
+    Broadcast(KNM_SETTINGSOPEN);
+    Broadcast(KNM_SETTINGSCLOSED);
+    Broadcast(KNM_SHOW);
+    EXPECT_TRUE(WaitUntil([&] { return OwnSettingsStarts() == 1; }, kWait));
+    EXPECT_TRUE(kelo.Running());
+}
+
+TEST_F(MainWindow, FirstStartWithoutSettingsOpensTheSettingsProgramOnce) {
+    Process kelo;
+    HWND wnd = Start(&kelo);
+    ASSERT_NE(wnd, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return SettingsStarts() >= 1; }, kWait));
+    Settle(wnd);
+    PumpFor(300);
+    EXPECT_EQ(SettingsStarts(), 1);
+    // The stand-in records "<quoted path>|<working directory>": the program's own folder.
+    std::string line = dir.Read(L"setdlg-runs.txt");
+    std::wstring folder = dir.path().substr(0, dir.path().size() - 1);
+    std::string expectDir(folder.begin(), folder.end());
+    EXPECT_NE(line.find("KSetDlg64.exe\"|"), std::string::npos) << line;
+    EXPECT_NE(line.find("|" + expectDir), std::string::npos) << line;
+}
+
+TEST_F(MainWindow, InstallsItsHooksAndLeavesNoneBehind) {
+    WriteSettings("[FLAGS]\r\n");
+    MessageRecorder tester;
+    SharedDll dll(dir.File(L"KHookW64.dll"));
+    ASSERT_NE(dll.module, nullptr);
+
+    Process kelo;
+    HWND wnd = Start(&kelo);
+    ASSERT_NE(wnd, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return dll.MouseHookHeld(tester.hwnd()); }, kWait));
+    int held = dll.GetDllCount(nullptr, nullptr);
+    EXPECT_GE(held, 2) << "the main program and this test";
+
+    // A program that receives input gets the DLL mapped.
+    Probe probe;
+    ASSERT_TRUE(probe.Start());
+    HWND target = probe.CreateTop({200, 200, 500, 400});
+    ASSERT_NE(target, nullptr);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            MouseMove(300 + (GetTickCount() / 50) % 20, 300);
+            return dll.GetDllCount(nullptr, nullptr) > held;
+        },
+        kWait));
+
+    PostMessageW(wnd, WM_COMMAND, 40003, 0);
+    ASSERT_TRUE(kelo.Wait(kWait));
+    EXPECT_FALSE(dll.MouseHookHeld(tester.hwnd())) << "the hooks left with the program";
+    int64_t mark = probe.Mark();
+    ASSERT_TRUE(Click(350, 300));
+    EXPECT_TRUE(probe.WaitMessage(target, WM_LBUTTONUP, kWait, nullptr, mark));
+}
+
+TEST_F(MainWindow, RestartAfterACrashInstallsTheHooksAgain) {
+    WriteSettings("[FLAGS]\r\n");
+    MessageRecorder tester;
+    SharedDll dll(dir.File(L"KHookW64.dll"));
+    ASSERT_NE(dll.module, nullptr);
+    {
+        Process crashed;
+        ASSERT_NE(Start(&crashed), nullptr);
+        ASSERT_TRUE(WaitUntil([&] { return dll.MouseHookHeld(tester.hwnd()); }, kWait));
+        crashed.Terminate();
+    }
+    // The shared block still names the crashed owner; this test keeps the DLL mapped.
+    Process kelo;
+    ASSERT_NE(Start(&kelo), nullptr);
+    EXPECT_TRUE(WaitUntil([&] { return dll.MouseHookHeld(tester.hwnd()); }, kWait))
+        << "the new copy must hold its hooks";
+}
+
+TEST_F(MainWindow, ControlCodesFromTheSettingsProgram) {
+    WriteSettings("[HotKey]\r\nHHkFlags=0x0012\r\n");
+    SharedDll dll(dir.File(L"KHookW64.dll"));
+    ASSERT_NE(dll.module, nullptr);
+    Process kelo;
+    HWND wnd = Start(&kelo);
+    ASSERT_NE(wnd, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return dll.SetHookHotkey(nullptr) == 0x12; }, kWait));
+
+    Broadcast(KNM_SETTINGSOPEN);
+    EXPECT_TRUE(WaitUntil([&] { return dll.SetHookHotkey(nullptr) == 0x10012; }, kWait))
+        << "the hook-side hotkeys are suspended while the settings program is open";
+
+    WriteSettings("[HotKey]\r\nHHkFlags=0x0034\r\n");
+    Broadcast(KNM_SETTINGSSAVED);
+    EXPECT_TRUE(WaitUntil([&] { return dll.SetHookHotkey(nullptr) == 0x34; }, kWait))
+        << "reloaded, and resumed as after code 3";
+
+    Broadcast(KNM_SETTINGSOPEN);
+    ASSERT_TRUE(WaitUntil([&] { return dll.SetHookHotkey(nullptr) == 0x10034; }, kWait));
+    Broadcast(KNM_SETTINGSCLOSED);
+    EXPECT_TRUE(WaitUntil([&] { return dll.SetHookHotkey(nullptr) == 0x34; }, kWait));
+
+    // Code 0 opens the settings program, unless the about window shows: then it is raised.
+    Broadcast(KNM_SHOW);
+    ASSERT_TRUE(WaitUntil([&] { return SettingsStarts() == 1; }, kWait));
+    PostMessageW(wnd, WM_COMMAND, 40002, 0);
+    ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(wnd) != FALSE; }, kWait));
+    EXPECT_EQ(TextOf(GetDlgItem(wnd, 1000)).rfind(L"\r\nKelo64 version 1.73.0.1", 0), 0u)
+        << "about text from the version resource";
+    Broadcast(KNM_SHOW);
+    Settle(wnd);
+    PumpFor(300);
+    EXPECT_EQ(SettingsStarts(), 1);
+    EXPECT_TRUE(IsWindowVisible(wnd));
+    EXPECT_TRUE(kelo.Running());
+}
+
+TEST_F(MainWindow, RuleImagesAreRebuiltUnderTheNextCounter) {
+    WriteSettings("[FLAGS]\r\n");
+    ASSERT_TRUE(dir.Write(L"MapFlag.ini", "1|0x11|0|||||6|Notepad\r\n"));
+    Process kelo;
+    HWND wnd = Start(&kelo);
+    ASSERT_NE(wnd, nullptr);
+    auto imageExists = [](unsigned counter) {
+        WChar name[64];
+        FormatRuleImageName(name, 64, KW("Kelo64MapFlag"),
+                            static_cast<uint32_t>(reinterpret_cast<UINT_PTR>(GetDesktopWindow())),
+                            counter);
+        HANDLE h = OpenFileMappingW(FILE_MAP_READ, FALSE, name);
+        if (h)
+            CloseHandle(h);
+        return h != nullptr;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return imageExists(0); }, kWait));
+    for (unsigned counter = 1; counter <= 3; ++counter) {
+        Broadcast(KNM_WHEELRULESCHANGED);
+        EXPECT_TRUE(WaitUntil([&] { return imageExists(counter); }, kWait)) << counter;
+        EXPECT_FALSE(imageExists(counter - 1)) << "the old image is closed";
+    }
+    // Without a rule file there is no image and no template was shipped here.
+    DeleteFileW(dir.File(L"MapFlag.ini").c_str());
+    Broadcast(KNM_WHEELRULESCHANGED);
+    Settle(wnd);
+    EXPECT_FALSE(imageExists(4));
+    EXPECT_FALSE(imageExists(3));
+}
+
+TEST_F(MainWindow, TemplateRulesBecomeTheUsersListOnce) {
+    WriteSettings("[FLAGS]\r\n");
+    const std::string rules = "1|0x11|0|||||6|Notepad\r\n";
+    ASSERT_TRUE(dir.Write(L"InitFlag.ini", rules));
+    Process kelo;
+    HWND wnd = Start(&kelo);
+    ASSERT_NE(wnd, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return dir.Read(L"MapFlag.ini") == rules; }, kWait));
+    PostMessageW(wnd, WM_COMMAND, 40003, 0);
+    ASSERT_TRUE(kelo.Wait(kWait));
+
+    // A list of the user's own is never overwritten by the template.
+    const std::string mine = "1|0x1|0|||||4|Edit\r\n";
+    ASSERT_TRUE(dir.Write(L"MapFlag.ini", mine));
+    Process again;
+    ASSERT_NE(Start(&again), nullptr);
+    Settle(WaitKeloWindow(again.pid(), kWait));
+    EXPECT_EQ(dir.Read(L"MapFlag.ini"), mine);
+}
+
+TEST_F(MainWindow, CtrlWithOkEndsTheProgram) {
+    WriteSettings("[FLAGS]\r\n");
+    Process kelo;
+    HWND wnd = Start(&kelo);
+    ASSERT_NE(wnd, nullptr);
+    PostMessageW(wnd, WM_COMMAND, 40002, 0);
+    ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(wnd) != FALSE; }, kWait));
+
+    // OK alone hides the about window.
+    POINT ok = CenterOf(GetDlgItem(wnd, IDOK));
+    ASSERT_TRUE(Click(ok.x, ok.y));
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(wnd); }, kWait));
+    EXPECT_TRUE(kelo.Running());
+
+    PostMessageW(wnd, WM_COMMAND, 40002, 0);
+    ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(wnd) != FALSE; }, kWait));
+    ok = CenterOf(GetDlgItem(wnd, IDOK));
+    ASSERT_TRUE(Key(VK_CONTROL, true));
+    ASSERT_TRUE(Click(ok.x, ok.y));
+    bool ended = kelo.Wait(kWait);
+    Key(VK_CONTROL, false);
+    EXPECT_TRUE(ended);
+}
+
+} // namespace

@@ -206,6 +206,9 @@ TEST_F(MainWindow, InstallsItsHooksAndLeavesNoneBehind) {
 
     PostMessageW(wnd, WM_COMMAND, 40003, 0);
     ASSERT_TRUE(kelo.Wait(kWait));
+    // No hook kind is held any more, so no hook procedure is called. Windows also unmaps the
+    // DLL from the probe at its next message; Wine keeps it mapped, so the count is not
+    // checked here.
     EXPECT_FALSE(dll.MouseHookHeld(tester.hwnd())) << "the hooks left with the program";
     int64_t mark = probe.Mark();
     ASSERT_TRUE(Click(350, 300));

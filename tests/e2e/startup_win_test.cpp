@@ -1,8 +1,8 @@
 // Start-up of the main program: one copy per desktop, a second start turns into a broadcast
 // of the control message, the hidden main dialog, the exit command.
 //
-// MessageBeep cannot be observed under Wine (no sound device, and nothing in the window
-// system records it), so the beep of a second start is not checked here.
+// A beep leaves no trace under Wine (no sound device), so second starts run with the test as
+// their debugger, which counts the calls of MessageBeep.
 #include <gtest/gtest.h>
 
 #include "main/notify.h"
@@ -36,13 +36,11 @@ class StartupTest : public ::testing::Test {
   }
   void TearDown() override { TerminateAll(); }
 
-  // Starts a second copy and waits for its end; returns its exit code.
-  DWORD StartSecond(const std::wstring& args, DWORD* tid = nullptr) {
-    Process p = StartKelo(dir_, args);
-    EXPECT_TRUE(p.ok());
-    EXPECT_TRUE(p.Wait(10000)) << "second start with \"" << std::string(args.begin(), args.end()) << "\" did not end";
-    if (tid) *tid = p.tid();
-    return p.ExitCode();
+  // Runs a second copy to its end, counting its beeps.
+  CallCount StartSecond(const std::wstring& args) {
+    CallCount r = RunCountingCalls(dir_.File(L"Kelo64.exe"), args, dir_.path(), L"user32.dll", "MessageBeep", 10000);
+    EXPECT_TRUE(r.ok) << "second start with \"" << std::string(args.begin(), args.end()) << "\" did not run or end";
+    return r;
   }
 
   TestDir dir_;
@@ -120,12 +118,13 @@ TEST_F(StartupTest, SecondStartBroadcastsItsCode) {
     std::string label(c.args, c.args + wcslen(c.args));
     rec.Clear();
     int64_t mark = probe.Mark();
-    DWORD tid = 0;
-    EXPECT_EQ(StartSecond(c.args, &tid), 0u) << label;
+    CallCount second = StartSecond(c.args);
+    DWORD tid = second.tid;
+    EXPECT_EQ(second.exitCode, 0u) << label;
+    EXPECT_EQ(second.calls, c.code < 0 ? 0 : 1) << label << ": beeps";
     if (c.code < 0) {
       // Anything it posted would be queued before the message of a later start.
-      DWORD marker = 0;
-      EXPECT_EQ(StartSecond(L"-x", &marker), 0u);
+      DWORD marker = StartSecond(L"-x").tid;
       ASSERT_GE(rec.WaitFor(msgId_, 5000), 0) << label;
       ASSERT_EQ(rec.records().size(), 1u) << label << ": a silent start posted something";
       EXPECT_EQ(rec.records()[0].lParam, static_cast<LPARAM>(marker)) << label;
@@ -173,7 +172,7 @@ TEST_F(StartupTest, FirstStartWithASwitchStartsNormally) {
     EXPECT_TRUE(MutexExists()) << label;
     // And it is the running copy for the next start.
     MessageRecorder rec(msgId_);
-    EXPECT_EQ(StartSecond(L""), 0u);
+    EXPECT_EQ(StartSecond(L"").exitCode, 0u);
     EXPECT_GE(rec.WaitFor(msgId_, 5000), 0) << label;
     PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(1045, BN_CLICKED), 0);
     ASSERT_TRUE(kelo.Wait(10000)) << label;

@@ -33,7 +33,8 @@ std::wstring BinDir();
 // BinDir() + name.
 std::wstring BinPath(const wchar_t* name);
 
-// A fresh empty folder under %TEMP%, deleted with its contents on destruction.
+// A fresh empty folder under %TEMP%, deleted with its contents on destruction (what is still
+// in use then, such as a hook DLL other processes keep mapped, is deleted by a later test).
 class TestDir {
  public:
   TestDir();
@@ -103,6 +104,21 @@ Process StartProcess(const std::wstring& exe, const std::wstring& args = L"", co
 // Terminates every process started through this harness that still runs, and the processes
 // they started in turn (all of them belong to the harness's job).
 void TerminateAll();
+
+// Runs exe to its end with this thread as its debugger and counts how often it calls
+// module!function (a breakpoint on the function's first instruction), for calls that leave no
+// other trace, such as MessageBeep under Wine (no sound device). ok is false when the process
+// could not be started or the function not found; after timeoutMs it is terminated.
+struct CallCount {
+  bool ok = false;
+  int calls = 0;
+  DWORD exitCode = STILL_ACTIVE;
+  DWORD pid = 0;
+  DWORD tid = 0;  // main thread
+  bool timedOut = false;
+};
+CallCount RunCountingCalls(const std::wstring& exe, const std::wstring& args, const std::wstring& cwd,
+                           const wchar_t* module, const char* function, DWORD timeoutMs);
 
 // Top-level windows of a process (hidden ones too unless visibleOnly).
 std::vector<HWND> WindowsOfProcess(DWORD pid, bool visibleOnly = false);

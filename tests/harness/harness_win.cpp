@@ -1,6 +1,7 @@
 // The test side of the harness: processes, folders, the probe's commands and log, input.
 #include "tests/harness/harness.h"
 
+#include <psapi.h>
 #include <tlhelp32.h>
 
 #include <mutex>
@@ -45,11 +46,32 @@ void DeleteTree(const std::wstring& dir) {
 
 }  // namespace
 
+namespace {
+
+// Folders of earlier tests that could not be deleted at their end (a hook DLL stays mapped in
+// other processes for a while after its last user ended) are deleted by a later test.
+void SweepOldTestDirs(const std::wstring& tmp) {
+  wchar_t own[32];
+  swprintf(own, 32, L"kelo-%lu-", GetCurrentProcessId());
+  WIN32_FIND_DATAW fd;
+  HANDLE f = FindFirstFileW((tmp + L"kelo-*").c_str(), &fd);
+  if (f == INVALID_HANDLE_VALUE) return;
+  do {
+    if ((fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && wcsncmp(fd.cFileName, own, wcslen(own)) != 0)
+      DeleteTree(tmp + fd.cFileName + L"\\");
+  } while (FindNextFileW(f, &fd));
+  FindClose(f);
+}
+
+}  // namespace
+
 TestDir::TestDir() {
   static LONG counter = 0;
   wchar_t tmp[MAX_PATH];
   DWORD n = GetTempPathW(MAX_PATH, tmp);
   if (!n) return;
+  static LONG swept = 0;
+  if (InterlockedExchange(&swept, 1) == 0) SweepOldTestDirs(std::wstring(tmp, n));
   for (int attempt = 0; attempt < 100; ++attempt) {
     wchar_t name[64];
     swprintf(name, 64, L"kelo-%lu-%ld\\", GetCurrentProcessId(), InterlockedIncrement(&counter));
@@ -63,13 +85,14 @@ TestDir::TestDir() {
 
 TestDir::~TestDir() {
   if (path_.empty()) return;
-  // A program that just ended may hold its file for a moment longer.
+  // A program that just ended may hold its file for a moment longer; a hook DLL stays mapped
+  // in other processes for seconds: what is left is deleted by a later test.
   WaitUntil(
       [&] {
         DeleteTree(path_);
         return GetFileAttributesW(path_.c_str()) == INVALID_FILE_ATTRIBUTES;
       },
-      2000);
+      200);
 }
 
 std::wstring TestDir::File(const wchar_t* name) const { return path_ + name; }
@@ -220,6 +243,132 @@ Process StartProcess(const std::wstring& exe, const std::wstring& args, const st
   Track(pi.hProcess);
   if (!(flags & CREATE_SUSPENDED)) ResumeThread(pi.hThread);
   return Process::Adopt(pi.hProcess, pi.hThread, pi.dwProcessId, pi.dwThreadId);
+}
+
+namespace {
+
+// Address of module!function inside process p (modules of the same file share their layout).
+uintptr_t RemoteFunction(HANDLE p, const wchar_t* module, const char* function) {
+  HMODULE local = GetModuleHandleW(module);
+  if (!local) local = LoadLibraryW(module);
+  FARPROC f = local ? GetProcAddress(local, function) : nullptr;
+  if (!f) return 0;
+  HMODULE mods[512];
+  DWORD need = 0;
+  if (!K32EnumProcessModules(p, mods, sizeof mods, &need)) return 0;
+  for (DWORD i = 0; i < need / sizeof(HMODULE) && i < 512; ++i) {
+    wchar_t name[MAX_PATH];
+    if (K32GetModuleBaseNameW(p, mods[i], name, MAX_PATH) &&
+        CompareStringOrdinal(name, -1, module, -1, TRUE) == CSTR_EQUAL)
+      return reinterpret_cast<uintptr_t>(mods[i]) + (reinterpret_cast<uintptr_t>(f) - reinterpret_cast<uintptr_t>(local));
+  }
+  return 0;
+}
+
+}  // namespace
+
+CallCount RunCountingCalls(const std::wstring& exe, const std::wstring& args, const std::wstring& cwd,
+                           const wchar_t* module, const char* function, DWORD timeoutMs) {
+  CallCount out;
+  std::wstring cmd = L"\"" + exe + L"\"";
+  if (!args.empty()) cmd += L" " + args;
+  std::vector<wchar_t> line(cmd.begin(), cmd.end());
+  line.push_back(0);
+  STARTUPINFOW si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi = {};
+  if (!CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, FALSE, DEBUG_ONLY_THIS_PROCESS | CREATE_SUSPENDED,
+                      nullptr, cwd.empty() ? nullptr : cwd.c_str(), &si, &pi))
+    return out;
+  Track(pi.hProcess);
+  out.pid = pi.dwProcessId;
+  out.tid = pi.dwThreadId;
+  ResumeThread(pi.hThread);
+
+  uintptr_t bp = 0;
+  BYTE saved = 0;
+  bool armed = false;
+  bool found = false;
+  ULONGLONG end = GetTickCount64() + timeoutMs;
+  for (;;) {
+    ULONGLONG now = GetTickCount64();
+    DEBUG_EVENT ev = {};
+    if (!WaitForDebugEvent(&ev, now < end ? static_cast<DWORD>(end - now) : 0)) {
+      if (!out.timedOut) {
+        out.timedOut = true;
+        TerminateProcess(pi.hProcess, 1);
+        end = GetTickCount64() + 5000;
+        continue;
+      }
+      break;  // no exit event even after terminating
+    }
+    DWORD status = DBG_CONTINUE;
+    switch (ev.dwDebugEventCode) {
+      case CREATE_PROCESS_DEBUG_EVENT:
+        if (ev.u.CreateProcessInfo.hFile) CloseHandle(ev.u.CreateProcessInfo.hFile);
+        break;
+      case LOAD_DLL_DEBUG_EVENT:
+        if (ev.u.LoadDll.hFile) CloseHandle(ev.u.LoadDll.hFile);
+        break;
+      case EXCEPTION_DEBUG_EVENT: {
+        const EXCEPTION_RECORD& er = ev.u.Exception.ExceptionRecord;
+        uintptr_t at = reinterpret_cast<uintptr_t>(er.ExceptionAddress);
+        if (er.ExceptionCode != EXCEPTION_BREAKPOINT) {
+          status = DBG_EXCEPTION_NOT_HANDLED;
+        } else if (armed && at == bp) {
+          // Count the call, then let the function run: restore it and re-execute the
+          // instruction; a single step puts the breakpoint back for the next call.
+          ++out.calls;
+          SIZE_T n = 0;
+          WriteProcessMemory(pi.hProcess, reinterpret_cast<void*>(bp), &saved, 1, &n);
+          FlushInstructionCache(pi.hProcess, reinterpret_cast<void*>(bp), 1);
+          armed = false;
+          HANDLE t = OpenThread(THREAD_GET_CONTEXT | THREAD_SET_CONTEXT, FALSE, ev.dwThreadId);
+          if (t) {
+            CONTEXT ctx = {};
+            ctx.ContextFlags = CONTEXT_CONTROL;
+            if (GetThreadContext(t, &ctx)) {
+              ctx.Rip = bp;
+              ctx.EFlags |= 0x100;
+              SetThreadContext(t, &ctx);
+            }
+            CloseHandle(t);
+          }
+        } else if (!found) {
+          // The loader's breakpoint: the program's imports are mapped now.
+          bp = RemoteFunction(pi.hProcess, module, function);
+          SIZE_T n = 0;
+          if (bp && ReadProcessMemory(pi.hProcess, reinterpret_cast<void*>(bp), &saved, 1, &n)) {
+            BYTE cc = 0xCC;
+            armed = WriteProcessMemory(pi.hProcess, reinterpret_cast<void*>(bp), &cc, 1, &n) != 0;
+            FlushInstructionCache(pi.hProcess, reinterpret_cast<void*>(bp), 1);
+            found = armed;
+          }
+          if (!found) {
+            TerminateProcess(pi.hProcess, 1);
+          }
+        }
+        if (er.ExceptionCode == EXCEPTION_SINGLE_STEP && found && !armed) {
+          BYTE cc = 0xCC;
+          SIZE_T n = 0;
+          armed = WriteProcessMemory(pi.hProcess, reinterpret_cast<void*>(bp), &cc, 1, &n) != 0;
+          FlushInstructionCache(pi.hProcess, reinterpret_cast<void*>(bp), 1);
+          status = DBG_CONTINUE;
+        }
+        break;
+      }
+      case EXIT_PROCESS_DEBUG_EVENT:
+        out.exitCode = ev.u.ExitProcess.dwExitCode;
+        break;
+    }
+    ContinueDebugEvent(ev.dwProcessId, ev.dwThreadId, status);
+    if (ev.dwDebugEventCode == EXIT_PROCESS_DEBUG_EVENT) break;
+  }
+  WaitForSingleObject(pi.hProcess, 5000);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  out.ok = found && !out.timedOut;
+  return out;
 }
 
 namespace {

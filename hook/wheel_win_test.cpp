@@ -91,10 +91,19 @@ class Wheel : public ::testing::Test {
         owner.reset();
     }
 
+    // Top-level windows are shown without activation: a window that activates itself (Wine
+    // does that a little after the window appears) would take the focus and the capture away.
     HWND Make(Probe* p, const WindowSpec& spec) {
-        HWND h = p->Create(spec);
-        if (h)
+        WindowSpec s = spec;
+        const bool show = (s.style & WS_VISIBLE) && !(s.style & WS_CHILD);
+        if (show)
+            s.style &= ~WS_VISIBLE;
+        HWND h = p->Create(s);
+        if (h) {
             made.emplace_back(p, h);
+            if (show)
+                p->Show(h, SW_SHOWNOACTIVATE);
+        }
         return h;
     }
     HWND MakeTop(Probe* p, RECT r, DWORD style = WS_OVERLAPPEDWINDOW | WS_VISIBLE, int thread = 0) {
@@ -120,6 +129,18 @@ class Wheel : public ::testing::Test {
         DWORD tid = GetWindowThreadProcessId(focused, nullptr);
         return GetGUIThreadInfo(tid, &gi) && gi.hwndCapture == focused && gi.hwndFocus == focused &&
                GetForegroundWindow() == focused;
+    }
+    // Presses a modifier and waits until the focused window has seen it, so the wheel that
+    // follows finds it in the focused thread's key state.
+    bool Press(WORD vk) {
+        const int64_t m = a->Mark();
+        return Key(vk, true) && a->WaitMessage(focused, WM_KEYDOWN, kWait, nullptr, m,
+                                               [vk](const Msg& msg) { return msg.wParam == vk; });
+    }
+    bool Release(WORD vk) {
+        const int64_t m = a->Mark();
+        return Key(vk, false) && a->WaitMessage(focused, WM_KEYUP, kWait, nullptr, m,
+                                                [vk](const Msg& msg) { return msg.wParam == vk; });
     }
     // Waits for the next wheel report; -1 when none came.
     int WaitReport(size_t from) {
@@ -160,9 +181,9 @@ TEST_F(Wheel, TurnGoesToTheWindowUnderTheCursorOfAnotherProcess) {
     ASSERT_TRUE(TakeFocus());
     const int64_t ma = a->Mark(), mb = b->Mark();
 
-    ASSERT_TRUE(Key(VK_SHIFT, true));
+    ASSERT_TRUE(Press(VK_SHIFT));
     ASSERT_TRUE(harness::Wheel(pt.x, pt.y, -WHEEL_DELTA));
-    ASSERT_TRUE(Key(VK_SHIFT, false));
+    ASSERT_TRUE(Release(VK_SHIFT));
 
     Msg got;
     ASSERT_TRUE(b->WaitMessage(wb, WM_MOUSEWHEEL, kWait, &got, mb));
@@ -378,11 +399,11 @@ TEST_F(Wheel, DesktopIconViewLosesCtrlWhileDesktopVolumeIsOn) {
         SCOPED_TRACE(c.mainFlag);
         dll.SetHookFlag(c.mainFlag, WheelToPoint, 0, 0);
         const int64_t mb = b->Mark();
-        ASSERT_TRUE(Key(VK_SHIFT, true));
-        ASSERT_TRUE(Key(VK_CONTROL, true));
+        ASSERT_TRUE(Press(VK_SHIFT));
+        ASSERT_TRUE(Press(VK_CONTROL));
         ASSERT_TRUE(harness::Wheel(pt.x, pt.y, WHEEL_DELTA));
-        ASSERT_TRUE(Key(VK_CONTROL, false));
-        ASSERT_TRUE(Key(VK_SHIFT, false));
+        ASSERT_TRUE(Release(VK_CONTROL));
+        ASSERT_TRUE(Release(VK_SHIFT));
         Msg got;
         ASSERT_TRUE(b->WaitMessage(icons, WM_MOUSEWHEEL, kWait, &got, mb));
         EXPECT_EQ(LOWORD(got.wParam), c.keys);
@@ -529,6 +550,67 @@ TEST_F(Wheel, RuleByClassAppliesToItsWindowOnly) {
     dll.SetHookFlag(0, global, 0, 42 | MapWheelImage);
     EXPECT_EQ(linesFor(ruled), 3);
     CloseHandle(second);
+}
+
+// Bits that only a rule's word carries: Shift+wheel as the horizontal wheel, and the incoming
+// turn let through as well when the focused window is of the destination's class.
+TEST_F(Wheel, RuleOnlyBitsHorizontalWheelAndKeepingTheIncomingTurn) {
+    TestDir dir;
+    ASSERT_TRUE(dir.ok());
+    char text[512];
+    wsprintfA(text,
+              "0x41|0x%08X|0||-1||14|KeloWheelHoriz\r\n"
+              "0x41|0x%08X|0||-1||12|KeloProbeWnd\r\n"
+              "0x41|0x%08X|0||-1||13|KeloWheelKeep\r\n",
+              WheelToPoint | ShiftWheelToHWheel, WheelToPoint | KeepIncomingWheel,
+              WheelToPoint | KeepIncomingWheel);
+    ASSERT_TRUE(dir.Write(L"MapFlag.ini", text));
+    void* image = BuildRuleImage(dir.File(L"MapFlag.ini").c_str(), KELO_RULE_STEM_WHEEL, 51, nullptr);
+    ASSERT_NE(image, nullptr);
+    dll.SetHookFlag(0, WheelToPoint, 0, 51 | MapWheelImage | MapWheelRulesOn);
+    HWND fa = MakeFocused();
+    ASSERT_NE(fa, nullptr);
+    WindowSpec s;
+    s.rect = {420, 60, 720, 260};
+    s.cls = L"KeloWheelHoriz";
+    HWND horiz = Make(b, s);
+    s.rect = {420, 300, 720, 500};
+    s.cls = kProbeClass;  // the focused window's class
+    HWND same = Make(b, s);
+    s.rect = {420, 540, 720, 740};
+    s.cls = L"KeloWheelKeep";
+    HWND other = Make(b, s);
+    ASSERT_TRUE(horiz && same && other);
+    ASSERT_TRUE(TakeFocus());
+
+    int64_t ma = a->Mark(), mb = b->Mark();
+    POINT pt = CenterOf(horiz);
+    ASSERT_TRUE(Press(VK_SHIFT));
+    ASSERT_TRUE(harness::Wheel(pt.x, pt.y, WHEEL_DELTA));
+    ASSERT_TRUE(Release(VK_SHIFT));
+    Msg got;
+    ASSERT_TRUE(b->WaitMessage(horiz, WM_MOUSEHWHEEL, kWait, &got, mb));
+    EXPECT_EQ(static_cast<short>(HIWORD(got.wParam)), -WHEEL_DELTA) << "away from the user scrolls left";
+    EXPECT_EQ(LOWORD(got.wParam), MK_SHIFT);
+    EXPECT_TRUE(OfMsg(b->Messages(mb, horiz), WM_MOUSEWHEEL).empty());
+
+    struct Case {
+        HWND dest;
+        bool focusedGetsItToo;
+    } const cases[] = {{same, true}, {other, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.focusedGetsItToo);
+        ma = a->Mark();
+        mb = b->Mark();
+        pt = CenterOf(c.dest);
+        ASSERT_TRUE(harness::Wheel(pt.x, pt.y, -WHEEL_DELTA));
+        ASSERT_TRUE(b->WaitMessage(c.dest, WM_MOUSEWHEEL, kWait, nullptr, mb));
+        if (c.focusedGetsItToo)
+            EXPECT_TRUE(a->WaitMessage(fa, WM_MOUSEWHEEL, kWait, nullptr, ma));
+        else
+            EXPECT_TRUE(a->NoMessage(fa, WM_MOUSEWHEEL, ma, kSettle));
+    }
+    CloseHandle(image);
 }
 
 // A target whose thread hangs: the focused thread does not wait for it (the report arrives while

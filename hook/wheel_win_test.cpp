@@ -44,6 +44,14 @@ template <class F> bool Bind(HMODULE m, const char* name, F& out) {
 
 LPARAM Packed(POINT p) { return static_cast<LPARAM>(static_cast<DWORD>(MAKELONG(p.x, p.y))); }
 
+// Checked from outside: the window is in front, has the focus and holds the capture.
+bool HoldsFocusAndCapture(HWND h) {
+    GUITHREADINFO gi = {};
+    gi.cbSize = sizeof gi;
+    return GetGUIThreadInfo(GetWindowThreadProcessId(h, nullptr), &gi) && gi.hwndCapture == h &&
+           gi.hwndFocus == h && GetForegroundWindow() == h;
+}
+
 std::vector<Msg> OfMsg(const std::vector<Msg>& all, UINT msg) {
     std::vector<Msg> out;
     for (const Msg& m : all)
@@ -124,11 +132,7 @@ class Wheel : public ::testing::Test {
     bool TakeFocus() {
         if (!focused || !a->Foreground(focused) || !a->Focus(focused) || !a->SetCapture(focused))
             return false;
-        GUITHREADINFO gi = {};
-        gi.cbSize = sizeof gi;
-        DWORD tid = GetWindowThreadProcessId(focused, nullptr);
-        return GetGUIThreadInfo(tid, &gi) && gi.hwndCapture == focused && gi.hwndFocus == focused &&
-               GetForegroundWindow() == focused;
+        return HoldsFocusAndCapture(focused);
     }
     // Presses a modifier and waits until the focused window has seen it, so the wheel that
     // follows finds it in the focused thread's key state.
@@ -647,6 +651,104 @@ TEST_F(Wheel, HungTargetGetsTheTurnOnceAndHoldsNobody) {
         made.clear();
         focused = nullptr;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The real main program: it reads its settings and "MapFlag.ini" beside it, publishes the rule
+// image, installs the hooks with its own window as owner, and on control code 4 builds the
+// rewritten file's image under the next counter.
+class WheelWithKelo : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.ok());
+        ASSERT_TRUE(dir.Copy(L"Kelo64.exe"));
+        ASSERT_TRUE(dir.Copy(L"KHookW64.dll"));
+        ASSERT_TRUE(dir.Copy(L"setdlg_stub.exe", L"KSetDlg64.exe"));
+        ASSERT_TRUE(a.Start());
+        ASSERT_TRUE(b.Start());
+    }
+    void TearDown() override {
+        if (kelo.ok())
+            StopKelo(kelo, kWait);
+        a.Stop();
+        b.Stop();
+    }
+    void WriteRule(uint32_t lines) {
+        char line[128];
+        wsprintfA(line, "0x41|0x%08X|0||-1||14|KeloWheelRuled\r\n",
+                  WheelToPoint | WheelToVScroll | (lines << 16));
+        ASSERT_TRUE(dir.Write(L"MapFlag.ini", line));
+    }
+    // The main program is idle again: a message sent after the posted ones comes back.
+    void Settle() {
+        DWORD_PTR r;
+        SendMessageTimeoutW(keloWnd, WM_NULL, 0, 0, SMTO_NORMAL, kWait, &r);
+        PumpFor(50);
+        SendMessageTimeoutW(keloWnd, WM_NULL, 0, 0, SMTO_NORMAL, kWait, &r);
+    }
+    HWND Show(Probe& p, const wchar_t* cls, RECT rect, bool scrolls) {
+        WindowSpec s;
+        s.cls = cls;
+        s.rect = rect;
+        s.style = WS_OVERLAPPEDWINDOW | (scrolls ? WS_VSCROLL : 0);
+        if (scrolls) {
+            s.flags = probe::PF_SCROLLS;
+            s.vscroll = {SB_VERT, 0, 100, 10, 50};
+        }
+        HWND h = p.Create(s);
+        if (h)
+            p.Show(h, SW_SHOWNOACTIVATE);
+        return h;
+    }
+    // Lines the window scrolls for one turn towards the user, routed from the focused window.
+    int LinesFor(HWND h) {
+        const int64_t mb = b.Mark();
+        const POINT pt = CenterOf(h);
+        if (!harness::Wheel(pt.x, pt.y, -WHEEL_DELTA))
+            return -1;
+        if (!b.WaitMessage(h, WM_VSCROLL, kWait, nullptr, mb,
+                           [](const Msg& m) { return LOWORD(m.wParam) == SB_ENDSCROLL; }))
+            return -1;
+        return static_cast<int>(OfMsg(b.Messages(mb, h), WM_VSCROLL).size()) - 1;
+    }
+
+    TestDir dir;
+    Probe a, b;
+    Process kelo;
+    HWND keloWnd = nullptr;
+};
+
+TEST_F(WheelWithKelo, RuleFileAndItsRewrite) {
+    ASSERT_TRUE(dir.Write(L"Kelo64.ini", "[FLAGS]\r\nMainFlag=0x0\r\nWheelFlag=0x00030011\r\n"));
+    WriteRule(1);
+    kelo = StartKelo(dir);
+    ASSERT_TRUE(kelo.ok());
+    keloWnd = WaitKeloWindow(kelo.pid(), kWait);
+    ASSERT_NE(keloWnd, nullptr);
+    Settle();
+
+    HWND fa = Show(a, kProbeClass, {40, 60, 340, 360}, false);
+    HWND ruled = Show(b, L"KeloWheelRuled", {420, 60, 720, 300}, true);
+    HWND plain = Show(b, L"KeloWheelPlain", {420, 400, 720, 640}, true);
+    ASSERT_TRUE(fa && ruled && plain);
+    // Wine routes the wheel to the window under the cursor unless the focused thread holds
+    // the capture; with it, the turn reaches the focused thread first, as on Windows.
+    ASSERT_TRUE(a.Foreground(fa) && a.Focus(fa) && a.SetCapture(fa));
+    ASSERT_TRUE(HoldsFocusAndCapture(fa));
+
+    EXPECT_EQ(LinesFor(ruled), 1) << "the rule's word";
+    EXPECT_EQ(LinesFor(plain), 3) << "the global word";
+
+    // The settings program rewrote the file and says so with code 4.
+    WriteRule(5);
+    PostMessageW(HWND_BROADCAST, RegisterWindowMessageW(L"KeloNotifyMsg"), 4, GetCurrentThreadId());
+    Settle();
+    EXPECT_EQ(LinesFor(ruled), 5) << "the new image under the next counter";
+    EXPECT_EQ(LinesFor(plain), 3);
+    a.ReleaseCapture(fa);
 }
 
 }  // namespace

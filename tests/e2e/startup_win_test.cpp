@@ -18,6 +18,11 @@ std::wstring MutexName() {
   return name;
 }
 
+// Records posted by thread tid.
+MessageRecorder::RecPred From(DWORD tid) {
+  return [tid](const MessageRecorder::Rec& r) { return r.lParam == static_cast<LPARAM>(tid); };
+}
+
 bool MutexExists() {
   HANDLE m = OpenMutexW(SYNCHRONIZE, FALSE, MutexName().c_str());
   if (m) CloseHandle(m);
@@ -122,19 +127,24 @@ TEST_F(StartupTest, SecondStartBroadcastsItsCode) {
     DWORD tid = second.tid;
     EXPECT_EQ(second.exitCode, 0u) << label;
     EXPECT_EQ(second.calls, c.code < 0 ? 0 : 1) << label << ": beeps";
+    // Other programs of the system (the settings program that code 0 opens) broadcast too:
+    // a start's own message is the one that carries its thread id.
     if (c.code < 0) {
       // Anything it posted would be queued before the message of a later start.
       DWORD marker = StartSecond(L"-x").tid;
-      ASSERT_GE(rec.WaitFor(msgId_, 5000), 0) << label;
-      ASSERT_EQ(rec.records().size(), 1u) << label << ": a silent start posted something";
-      EXPECT_EQ(rec.records()[0].lParam, static_cast<LPARAM>(marker)) << label;
+      ASSERT_GE(rec.WaitFor(msgId_, 5000, From(marker)), 0) << label;
+      if (marker != tid) {
+        EXPECT_EQ(rec.Count(msgId_, From(tid)), 0u) << label << ": a silent start posted something";
+      }
     } else {
-      ASSERT_GE(rec.WaitFor(msgId_, 5000), 0) << label << ": nothing broadcast";
-      ASSERT_EQ(rec.records().size(), 1u) << label;
-      EXPECT_EQ(rec.records()[0].wParam, static_cast<WPARAM>(c.code)) << label;
-      EXPECT_EQ(rec.records()[0].lParam, static_cast<LPARAM>(tid)) << label << ": lParam is the sender's thread";
+      int i = rec.WaitFor(msgId_, 5000, From(tid));
+      ASSERT_GE(i, 0) << label << ": nothing broadcast with the sender's thread id";
+      EXPECT_EQ(rec.records()[i].wParam, static_cast<WPARAM>(c.code)) << label;
+      EXPECT_EQ(rec.Count(msgId_, From(tid)), 1u) << label << ": posted once";
       Msg m;
-      ASSERT_TRUE(probe.WaitMessage(top, msgId_, 5000, &m, mark)) << label;
+      ASSERT_TRUE(probe.WaitMessage(top, msgId_, 5000, &m, mark,
+                                    [&](const Msg& x) { return x.lParam == static_cast<LPARAM>(tid); }))
+          << label;
       EXPECT_EQ(m.wParam, static_cast<WPARAM>(c.code)) << label;
     }
     EXPECT_TRUE(kelo.Running()) << label;
@@ -149,14 +159,12 @@ TEST_F(StartupTest, HeldMutexMakesAnyStartASecondStart) {
   HANDLE m = CreateMutexW(nullptr, FALSE, MutexName().c_str());
   ASSERT_TRUE(m);
   MessageRecorder rec(msgId_);
-  DWORD tid = 0;
   Process p = StartKelo(dir_, L"-i");
   ASSERT_TRUE(p.Wait(10000));
   EXPECT_EQ(p.ExitCode(), 0u);
-  tid = p.tid();
-  ASSERT_GE(rec.WaitFor(msgId_, 5000), 0);
-  EXPECT_EQ(rec.records()[0].wParam, static_cast<WPARAM>(KNM_RESETICON));
-  EXPECT_EQ(rec.records()[0].lParam, static_cast<LPARAM>(tid));
+  int i = rec.WaitFor(msgId_, 5000, From(p.tid()));
+  ASSERT_GE(i, 0);
+  EXPECT_EQ(rec.records()[i].wParam, static_cast<WPARAM>(KNM_RESETICON));
   EXPECT_TRUE(WindowsOfProcess(p.pid()).empty());
   CloseHandle(m);
 }
@@ -172,8 +180,9 @@ TEST_F(StartupTest, FirstStartWithASwitchStartsNormally) {
     EXPECT_TRUE(MutexExists()) << label;
     // And it is the running copy for the next start.
     MessageRecorder rec(msgId_);
-    EXPECT_EQ(StartSecond(L"").exitCode, 0u);
-    EXPECT_GE(rec.WaitFor(msgId_, 5000), 0) << label;
+    CallCount again = StartSecond(L"");
+    EXPECT_EQ(again.exitCode, 0u);
+    EXPECT_GE(rec.WaitFor(msgId_, 5000, From(again.tid)), 0) << label;
     PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(1045, BN_CLICKED), 0);
     ASSERT_TRUE(kelo.Wait(10000)) << label;
     EXPECT_EQ(kelo.ExitCode(), 0u) << label;

@@ -309,8 +309,12 @@ class MessageRecorder {
   HWND hwnd() const { return hwnd_; }
   const std::vector<Rec>& records() const { return recs_; }
   void Clear() { recs_.clear(); }
-  // Waits (pumping) until a record of msg exists; returns its index or -1.
-  int WaitFor(UINT msg, DWORD timeoutMs);
+  using RecPred = std::function<bool(const Rec&)>;
+  // Waits (pumping) until a record of msg (matching pred when given) exists; returns the index
+  // of the first or -1.
+  int WaitFor(UINT msg, DWORD timeoutMs, const RecPred& pred = nullptr);
+  // Records of msg matching pred (null = all) so far.
+  size_t Count(UINT msg, const RecPred& pred = nullptr) const;
 
  private:
   static LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l);

@@ -961,12 +961,19 @@ LRESULT CALLBACK MessageRecorder::Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
   return DefWindowProcW(h, m, w, l);
 }
 
-int MessageRecorder::WaitFor(UINT msg, DWORD timeoutMs) {
+size_t MessageRecorder::Count(UINT msg, const RecPred& pred) const {
+  size_t n = 0;
+  for (const Rec& r : recs_)
+    if (r.msg == msg && (!pred || pred(r))) ++n;
+  return n;
+}
+
+int MessageRecorder::WaitFor(UINT msg, DWORD timeoutMs, const RecPred& pred) {
   int idx = -1;
   WaitUntil(
       [&] {
         for (size_t i = 0; i < recs_.size(); ++i)
-          if (recs_[i].msg == msg) {
+          if (recs_[i].msg == msg && (!pred || pred(recs_[i]))) {
             idx = static_cast<int>(i);
             return true;
           }

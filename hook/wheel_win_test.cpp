@@ -260,6 +260,44 @@ TEST_F(Wheel, FirstTurnActivatesAndRaisesAnOrdinaryWindow) {
     EXPECT_TRUE(a->NoMessage(fa, WM_MOUSEWHEEL, ma, 0));
 }
 
+// While the main program raises windows by their caption, this hook activates only over the
+// client area, the menu, the size box and the scroll bars. The hit test is the default one
+// (DefWindowProcW), which Windows answers for any window; Wine answers it only for windows of
+// the calling process (0 otherwise), so the target here is a window of the focused window's
+// process, in another thread.
+TEST_F(Wheel, WithRaiseOnlyTheClientAreaActivates) {
+    struct Case {
+        const char* name;
+        int dy;  // from the window's top edge
+        bool activates;
+    } const cases[] = {{"caption", GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2, false},
+                       {"client", 150, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dll.SetHookFlag(WheelRaise, WheelToPoint | WheelActivate, 0, 0);
+        HWND fa = MakeFocused();
+        ASSERT_NE(fa, nullptr);
+        HWND wb = MakeTop(a, {420, 60, 720, 360}, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 1);
+        ASSERT_NE(wb, nullptr);
+        ASSERT_TRUE(TakeFocus());
+        const POINT pt = {570, 60 + c.dy};
+        ASSERT_TRUE(harness::Wheel(pt.x, pt.y, -WHEEL_DELTA));
+        if (c.activates)
+            EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == wb; }, kWait));
+        else {
+            ASSERT_GE(WaitReport(0), 0);
+            PumpFor(kSettle);
+            EXPECT_EQ(GetForegroundWindow(), fa);
+        }
+        a->ReleaseCapture(fa);
+        for (auto& w : made)
+            w.first->Destroy(w.second);
+        made.clear();
+        focused = nullptr;
+        owner->Clear();
+    }
+}
+
 TEST_F(Wheel, DropDownListIsNotActivated) {
     dll.SetHookFlag(0, WheelToPoint | WheelActivate, 0, 0);
     HWND fa = MakeFocused();
@@ -277,6 +315,26 @@ TEST_F(Wheel, DropDownListIsNotActivated) {
     ASSERT_TRUE(harness::Wheel(pt.x, pt.y, -WHEEL_DELTA));
     EXPECT_TRUE(b->WaitMessage(lb, WM_MOUSEWHEEL, kWait, nullptr, mb)) << "the turn itself goes on";
     EXPECT_EQ(GetForegroundWindow(), fa) << "nothing activated";
+}
+
+// The taskbar is activated, but the turn still goes on to it (the main program sets the volume
+// from the report).
+TEST_F(Wheel, TaskbarIsActivatedAndStillGetsTheTurn) {
+    dll.SetHookFlag(0, WheelToPoint | WheelActivate, 0, 0);
+    HWND fa = MakeFocused();
+    ASSERT_NE(fa, nullptr);
+    WindowSpec bar;
+    bar.cls = L"Shell_TrayWnd";
+    bar.style = WS_POPUP | WS_VISIBLE;
+    bar.rect = {420, 700, 1200, 740};
+    HWND tray = Make(b, bar);
+    ASSERT_NE(tray, nullptr);
+    ASSERT_TRUE(TakeFocus());
+    const int64_t mb = b->Mark();
+    const POINT pt = CenterOf(tray);
+    ASSERT_TRUE(harness::Wheel(pt.x, pt.y, WHEEL_DELTA));
+    EXPECT_TRUE(b->WaitMessage(tray, WM_MOUSEWHEEL, kWait, nullptr, mb));
+    EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == tray; }, kWait));
 }
 
 struct ScrollCase {

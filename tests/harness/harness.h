@@ -259,6 +259,11 @@ class Probe {
   // True when h (null = any window) received no message msg (0 = any) matching pred with
   // seq > since during the next settleMs.
   bool NoMessage(HWND h, UINT msg, int64_t since, DWORD settleMs, const MsgPred& pred = nullptr) const;
+  // Posts a marker message to h and waits until h has received it: everything posted to h's
+  // thread before has then been dispatched (input still waiting in its queue need not have).
+  // Makes "nothing arrived" checks exact for posted messages: Flush(h), then
+  // Messages(mark, h, msg).empty().
+  bool Flush(HWND h, DWORD timeoutMs = 5000) const;
   // Records lost because the ring wrapped before they were read (should stay 0).
   int64_t Lost() const { return lost_; }
 
@@ -290,6 +295,13 @@ bool Key(WORD vk, bool down);
 bool KeyChord(std::initializer_list<WORD> keys);
 // Center of a window's rectangle in screen coordinates.
 POINT CenterOf(HWND h);
+
+// ---- looking at the screen -----------------------------------------------------------------
+
+// Colour of a screen pixel (CLR_INVALID when it cannot be read).
+COLORREF ScreenPixel(int x, int y);
+// Writes the whole screen as a 24-bit .bmp file, for looking at a failure afterwards.
+bool SaveScreenshot(const std::wstring& path);
 
 // ---- recording in the test process ---------------------------------------------------------
 

@@ -836,6 +836,15 @@ bool Probe::NoMessage(HWND h, UINT msg, int64_t since, DWORD settleMs, const Msg
   return !WaitMessage(h, msg, settleMs, nullptr, since, pred);
 }
 
+bool Probe::Flush(HWND h, DWORD timeoutMs) const {
+  static UINT marker = RegisterWindowMessageW(L"KeloProbeFlush");
+  static LONG counter = 0;
+  WPARAM tag = static_cast<WPARAM>(InterlockedIncrement(&counter));
+  int64_t mark = Mark();
+  if (!PostMessageW(h, marker, tag, static_cast<LPARAM>(GetCurrentProcessId()))) return false;
+  return WaitMessage(h, marker, timeoutMs, nullptr, mark, [&](const Msg& m) { return m.wParam == tag; });
+}
+
 // ---- input ---------------------------------------------------------------------------------
 
 namespace {
@@ -924,6 +933,59 @@ POINT CenterOf(HWND h) {
   RECT r = {};
   GetWindowRect(h, &r);
   return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+// ---- looking at the screen -----------------------------------------------------------------
+
+COLORREF ScreenPixel(int x, int y) {
+  HDC dc = GetDC(nullptr);
+  if (!dc) return CLR_INVALID;
+  COLORREF c = GetPixel(dc, x, y);
+  ReleaseDC(nullptr, dc);
+  return c;
+}
+
+bool SaveScreenshot(const std::wstring& path) {
+  int x = GetSystemMetrics(SM_XVIRTUALSCREEN);
+  int y = GetSystemMetrics(SM_YVIRTUALSCREEN);
+  int w = GetSystemMetrics(SM_CXVIRTUALSCREEN);
+  int h = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+  if (w <= 0 || h <= 0) return false;
+  HDC screen = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(screen);
+  BITMAPINFOHEADER bi = {};
+  bi.biSize = sizeof bi;
+  bi.biWidth = w;
+  bi.biHeight = h;  // bottom-up, as .bmp files store it
+  bi.biPlanes = 1;
+  bi.biBitCount = 24;
+  bi.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bmp = CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&bi), DIB_RGB_COLORS, &bits, nullptr, 0);
+  bool ok = false;
+  if (bmp && bits) {
+    HGDIOBJ old = SelectObject(mem, bmp);
+    BitBlt(mem, 0, 0, w, h, screen, x, y, SRCCOPY | CAPTUREBLT);
+    GdiFlush();
+    DWORD stride = ((static_cast<DWORD>(w) * 3 + 3) & ~3u);
+    DWORD size = stride * static_cast<DWORD>(h);
+    BITMAPFILEHEADER fh = {};
+    fh.bfType = 0x4D42;  // "BM"
+    fh.bfOffBits = sizeof fh + sizeof bi;
+    fh.bfSize = fh.bfOffBits + size;
+    HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f != INVALID_HANDLE_VALUE) {
+      DWORD done = 0;
+      ok = WriteFile(f, &fh, sizeof fh, &done, nullptr) && WriteFile(f, &bi, sizeof bi, &done, nullptr) &&
+           WriteFile(f, bits, size, &done, nullptr) && done == size;
+      CloseHandle(f);
+    }
+    SelectObject(mem, old);
+  }
+  if (bmp) DeleteObject(bmp);
+  DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
+  return ok;
 }
 
 // ---- recording in the test process ---------------------------------------------------------

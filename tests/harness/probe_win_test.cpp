@@ -36,6 +36,13 @@ TEST_F(ProbeTest, CreatesWindowsInItsOwnProcessAndLogsTheirMessages) {
   EXPECT_EQ(m.lParam, 22);
   EXPECT_GT(m.seq, mark);
   EXPECT_TRUE(probe_.NoMessage(top, WM_USER + 8, mark, 50));
+
+  // Posted messages are all in once a flush came through.
+  for (int i = 0; i < 50; ++i) PostMessageW(top, WM_USER + 9, static_cast<WPARAM>(i), 0);
+  ASSERT_TRUE(probe_.Flush(top));
+  std::vector<Msg> posted = probe_.Messages(mark, top, WM_USER + 9);
+  ASSERT_EQ(posted.size(), 50u);
+  for (int i = 0; i < 50; ++i) EXPECT_EQ(posted[i].wParam, static_cast<WPARAM>(i));
   EXPECT_EQ(probe_.Lost(), 0);
 }
 
@@ -166,6 +173,22 @@ TEST_F(ProbeTest, HungThreadIsDetectedWhileAnotherAnswers) {
   EXPECT_LT(GetTickCount64() - t0, 1000u);
   // The probe stays controllable: its main thread was never hung.
   EXPECT_TRUE(probe_.CreateTop({50, 300, 200, 400}));
+}
+
+// What a probe window shows is on the screen.
+TEST_F(ProbeTest, ScreenShowsTheWindows) {
+  WindowSpec s;
+  s.style = WS_POPUP | WS_VISIBLE;
+  s.rect = {300, 300, 400, 400};
+  HWND top = probe_.Create(s);
+  ASSERT_TRUE(top);
+  ASSERT_TRUE(probe_.Flush(top));
+  // The probe class paints with the window colour.
+  COLORREF want = GetSysColor(COLOR_WINDOW);
+  EXPECT_TRUE(WaitUntil([&] { return ScreenPixel(350, 350) == want; }, 2000));
+  TestDir dir;
+  ASSERT_TRUE(SaveScreenshot(dir.File(L"shot.bmp")));
+  EXPECT_EQ(dir.Read(L"shot.bmp").substr(0, 2), "BM");
 }
 
 TEST_F(ProbeTest, MessageBoxOfAProcessIsFoundAndClosed) {

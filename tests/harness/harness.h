@@ -5,13 +5,17 @@
 //  - folders:   TestDir makes a fresh temporary folder, copies chosen binaries into it and
 //               deletes it again
 //  - processes: Process (RAII: terminated if still running), StartProcess(), windows of a
-//               process, waiting for them; every started process is ended at exit at the latest
+//               process, waiting for them; every started process is ended at exit at the latest;
+//               RunCountingCalls() runs a program under the test as debugger and counts the
+//               calls of one function (MessageBeep leaves no other trace under Wine)
+//  - main prog: StartKelo(), WaitKeloWindow(), StopKelo()
 //  - probe:     Probe runs probe.exe, a helper process whose windows log every message they
 //               receive; create windows in it, make its threads hang, read and wait on its log
 //  - input:     SendInput of mouse moves, buttons, wheel and keys
 //  - dialogs:   message boxes of a process (text and caption)
 //  - waiting:   WaitUntil() polls a condition while pumping the calling thread's messages
 //  - recorder:  MessageRecorder, a top-level window of the test that records what it receives
+//  - screen:    ScreenPixel(), SaveScreenshot()
 //
 // All waits take a time-out in milliseconds and return false when it runs out; none sleeps
 // for a fixed time.
@@ -174,7 +178,7 @@ struct WindowSpec {
   RECT rect = {100, 100, 400, 300};  // left, top, right, bottom (parent client coords for children)
   HWND parent = nullptr;
   int id = 0;
-  int thread = 0;      // window thread of the probe; children must use their parent's thread
+  int thread = 0;      // window thread of the probe (0 = main); give children their parent's thread
   uint32_t flags = 0;  // probe::PF_* (ellipse region, HTTRANSPARENT, layered, no log, no activate, scrolls)
   BYTE alpha = 255;    // with PF_LAYERED_ALPHA
   probe::ProbeScroll vscroll = {};  // bar = SB_VERT to set a range

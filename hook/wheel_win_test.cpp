@@ -675,6 +675,38 @@ TEST_F(Wheel, RuleOnlyBitsHorizontalWheelAndKeepingTheIncomingTurn) {
     CloseHandle(image);
 }
 
+// A rule with WheelPassThrough sends the turn to the window beneath the one under the cursor
+// (of the same thread), e.g. through an overlay.
+TEST_F(Wheel, PassThroughRuleReachesTheWindowBeneath) {
+    TestDir dir;
+    ASSERT_TRUE(dir.ok());
+    char text[128];
+    wsprintfA(text, "0x41|0x%08X|0||-1||13|KeloWheelOver\r\n", WheelToPoint | WheelPassThrough);
+    ASSERT_TRUE(dir.Write(L"MapFlag.ini", text));
+    void* image = BuildRuleImage(dir.File(L"MapFlag.ini").c_str(), KELO_RULE_STEM_WHEEL, 61, nullptr);
+    ASSERT_NE(image, nullptr);
+    dll.SetHookFlag(0, WheelToPoint, 0, 61 | MapWheelImage | MapWheelRulesOn);
+    HWND fa = MakeFocused();
+    ASSERT_NE(fa, nullptr);
+    HWND below = MakeTop(b, {420, 60, 720, 360});
+    WindowSpec s;
+    s.cls = L"KeloWheelOver";
+    s.style = WS_POPUP | WS_BORDER | WS_VISIBLE;
+    s.rect = {500, 100, 640, 240};
+    HWND over = Make(b, s);
+    ASSERT_TRUE(below && over);
+    ASSERT_TRUE(TakeFocus());
+    const int64_t mb = b->Mark();
+    const POINT pt = CenterOf(over);
+    ASSERT_EQ(WindowFromPoint(pt), over);
+    ASSERT_TRUE(harness::Wheel(pt.x, pt.y, -WHEEL_DELTA));
+    Msg got;
+    ASSERT_TRUE(b->WaitMessage(below, WM_MOUSEWHEEL, kWait, &got, mb));
+    EXPECT_EQ(got.lParam, Packed(pt));
+    EXPECT_TRUE(b->NoMessage(over, WM_MOUSEWHEEL, mb, kSettle));
+    CloseHandle(image);
+}
+
 // A target whose thread hangs: the focused thread does not wait for it (the report arrives while
 // it still hangs), and the turn reaches it once, when it runs again.
 TEST_F(Wheel, HungTargetGetsTheTurnOnceAndHoldsNobody) {

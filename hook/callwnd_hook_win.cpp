@@ -1,5 +1,260 @@
+// The call-window hook: runs in the receiving thread before a sent message reaches the window
+// procedure, so it sees what never passes through a queue (activation, notifications, scroll
+// requests from scroll bars, the move/size loop). It only observes and always passes the
+// message on. It keeps per-process markers for the message hook, reports scroll tracking,
+// activations and desktop double clicks to the main program, and drives snapping,
+// translucency and size reports of moving windows (hook/snap/).
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include "common/config.h"
+#include "common/wndutil.h"
 #include "hook/hook_shared_win.h"
+#include "hook/snap/movesize_alpha_win.h"
+#include "hook/snap/snap_win.h"
+
+int ExplorerBlankDblClick(HWND receiver, const NMHDR* hdr, BOOL upFolder);
+
+namespace {
+
+constexpr UINT kSendTimeoutMs = 20;
+constexpr int kTrackbarKind = 4;
+constexpr WORD kTrackStartCode = 0x0F;
+constexpr UINT kOnItemFlags = LVHT_ONITEMICON | LVHT_ONITEMLABEL | LVHT_ONITEMSTATEICON;
+
+// Exact class name, ignoring case; cap is the size of the read.
+bool ClassIs(HWND wnd, const wchar_t* name, int cap) {
+    wchar_t cls[64];
+    if (!wnd || cap > 64)
+        return false;
+    int n = GetClassNameW(wnd, cls, cap);
+    return n > 0 && n == lstrlenW(name) && lstrcmpiW(cls, name) == 0;
+}
+
+// Presses the requested modifiers that are not down already, presses and releases the key,
+// and releases what it pressed, Shift, Ctrl, Alt, Win in that order.
+void PressKeyWithModifiers(UINT mods, BYTE vk) {
+    struct Mod {
+        UINT bit;
+        BYTE vk;
+        BYTE scanOf;
+    };
+    static const Mod kMods[] = {{MOD_ALT, VK_MENU, VK_LMENU},
+                                {MOD_CONTROL, VK_CONTROL, VK_LCONTROL},
+                                {MOD_SHIFT, VK_SHIFT, VK_LSHIFT},
+                                {MOD_WIN, VK_LWIN, VK_LWIN}};
+    UINT pressed = 0;
+    for (const Mod& m : kMods) {
+        if ((mods & m.bit) && GetAsyncKeyState(m.vk) >= 0) {
+            keybd_event(m.vk, static_cast<BYTE>(MapVirtualKeyW(m.scanOf, MAPVK_VK_TO_VSC)), 0, 0);
+            pressed |= m.bit;
+        }
+    }
+    const BYTE scan = static_cast<BYTE>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+    const DWORD ext = (vk >= VK_LEFT && vk <= VK_DOWN) ? KEYEVENTF_EXTENDEDKEY : 0;
+    keybd_event(vk, scan, ext, 0);
+    keybd_event(vk, scan, ext | KEYEVENTF_KEYUP, 0);
+    static const int kReleaseOrder[] = {2, 1, 0, 3};
+    for (int i : kReleaseOrder) {
+        const Mod& m = kMods[i];
+        if (pressed & m.bit)
+            keybd_event(m.vk, static_cast<BYTE>(MapVirtualKeyW(m.scanOf, MAPVK_VK_TO_VSC)),
+                        KEYEVENTF_KEYUP, 0);
+    }
+}
+
+LPARAM KeyLParam(UINT vk, LPARAM extra) {
+    return static_cast<LPARAM>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC)) << 16 | extra;
+}
+
+int ScrollBarKind(HWND ctl) {
+    if (ClassIs(ctl, L"ScrollBar", 32) || ClassIs(ctl, L"NUIScrollbar", 32))
+        return SB_CTL;
+    if (ClassIs(ctl, L"msctls_trackbar32", 32))
+        return kTrackbarKind;
+    return -1;
+}
+
+int TrackPos(HWND bar, int kind) {
+    if (kind == kTrackbarKind) {
+        DWORD_PTR pos = 0;
+        SendMessageTimeoutW(bar, TBM_GETPOS, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &pos);
+        return static_cast<int>(pos);
+    }
+    SCROLLINFO si = {};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_TRACKPOS;
+    if (!GetScrollInfo(bar, kind, &si))
+        return 0;
+    return si.nTrackPos;
+}
+
+WPARAM ScrollReport(UINT msg, WORD code, int kind) {
+    return MAKEWPARAM(msg, MAKEWORD(code, kind));
+}
+
+// Thumb tracking of a scroll bar or trackbar: a start report, one per SB_THUMBTRACK with the
+// track position, and the final SB_THUMBPOSITION.
+void TrackScroll(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    HookLocal& L = g_local;
+    const WORD code = LOWORD(wParam);
+    if (L.trackedScrollWnd && !IsWindow(L.trackedScrollWnd))
+        L.trackedScrollWnd = nullptr; // destroyed while its thumb was held
+    const bool follow =
+        (code == SB_THUMBTRACK && (!L.trackedScrollWnd || L.trackedScrollWnd == wnd)) ||
+        (code == SB_THUMBPOSITION && L.trackedScrollWnd);
+    if (!follow)
+        return;
+    if (!L.trackedScrollWnd) {
+        L.trackedScrollWnd = wnd;
+        L.trackedScrollBar = nullptr;
+        HWND ctl = reinterpret_cast<HWND>(lParam);
+        HWND bar = nullptr;
+        int kind = -1;
+        if (ctl) {
+            kind = ScrollBarKind(ctl);
+            if (kind >= 0)
+                bar = ctl;
+        } else {
+            bar = wnd;
+            kind = msg == WM_VSCROLL ? SB_VERT : SB_HORZ;
+        }
+        if (bar) {
+            L.trackedScrollKind = kind;
+            L.trackedScrollBar = bar;
+            PostCallWndReport(ScrollReport(msg, kTrackStartCode, kind),
+                              reinterpret_cast<LPARAM>(bar));
+        }
+    }
+    if (L.trackedScrollWnd == wnd && L.trackedScrollBar) {
+        const int pos = TrackPos(L.trackedScrollBar, L.trackedScrollKind);
+        PostCallWndReport(ScrollReport(msg, code, L.trackedScrollKind), static_cast<LPARAM>(pos));
+    }
+    if (code == SB_THUMBPOSITION) {
+        L.trackedScrollBar = nullptr;
+        L.trackedScrollWnd = nullptr;
+    }
+}
+
+void OnMessage(const CWPSTRUCT& m) {
+    HookLocal& L = g_local;
+    const uint32_t mainFlag = g_shared.mainFlag;
+    switch (m.message) {
+    case WM_DESTROY:
+        SnapWindowDestroyed(m.hwnd);
+        MoveSizeDestroyed(m.hwnd);
+        if (L.moveSizeWnd == m.hwnd)
+            L.moveSizeWnd = nullptr;
+        break;
+    case WM_ACTIVATE:
+        if (LOWORD(m.wParam) == WA_CLICKACTIVE && m.hwnd == L.mouseActivateWnd)
+            L.clickActivatedWnd = m.hwnd;
+        L.mouseActivateWnd = nullptr;
+        break;
+    case WM_CANCELMODE:
+        if ((mainFlag & ScrollTip) && L.trackedScrollWnd) {
+            PostCallWndReport(WM_CANCELMODE, reinterpret_cast<LPARAM>(L.trackedScrollWnd));
+            L.trackedScrollWnd = nullptr;
+        }
+        break;
+    case WM_MOUSEACTIVATE:
+        if (LOWORD(m.lParam) == HTCLIENT && HIWORD(m.lParam) == WM_MBUTTONDOWN) {
+            L.mouseActivateWnd = reinterpret_cast<HWND>(m.wParam);
+        } else {
+            L.mouseActivateWnd = nullptr;
+        }
+        L.clickActivatedWnd = nullptr;
+        break;
+    case WM_GETMINMAXINFO:
+        SnapCaptureMinMax(reinterpret_cast<const MINMAXINFO*>(m.lParam));
+        break;
+    case WM_WINDOWPOSCHANGED:
+        MoveSizePosChanged(m.hwnd, reinterpret_cast<const WINDOWPOS*>(m.lParam));
+        break;
+    case WM_NOTIFY:
+        if ((mainFlag & (DblClickUpFolder | ClickRunFileSet)) &&
+            ExplorerBlankDblClick(m.hwnd, reinterpret_cast<const NMHDR*>(m.lParam),
+                                  (mainFlag & DblClickUpFolder) != 0) == -1)
+            PostCallWndReport(WM_NOTIFY, reinterpret_cast<LPARAM>(m.hwnd));
+        break;
+    case WM_NCACTIVATE:
+        if (m.wParam && !(GetWindowLongW(m.hwnd, GWL_STYLE) & WS_CHILD))
+            PostCallWndReport(MAKEWPARAM(WM_NCACTIVATE, LOWORD(m.wParam)),
+                              reinterpret_cast<LPARAM>(m.hwnd));
+        break;
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+        if (mainFlag & ScrollTip)
+            TrackScroll(m.hwnd, m.message, m.wParam, m.lParam);
+        break;
+    case WM_ENTERSIZEMOVE:
+        if (!L.moveSizeWnd)
+            L.moveSizeWnd = m.hwnd;
+        MoveSizeBegin(m.hwnd, SnapBeginMoveSize(m.hwnd));
+        break;
+    case WM_MOVING:
+        MoveSizeMoving(m.hwnd);
+        break;
+    case WM_SIZING:
+        MoveSizeSizing(m.hwnd, m.wParam, reinterpret_cast<const RECT*>(m.lParam));
+        break;
+    case WM_CAPTURECHANGED:
+    case WM_EXITSIZEMOVE:
+        MoveSizeEnd(m.hwnd, m.message);
+        L.moveSizeWnd = nullptr;
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+int ExplorerBlankDblClick(HWND receiver, const NMHDR* hdr, BOOL upFolder) {
+    // The receiver's class first: only then is the notification read, as the shell's view
+    // itself will read it.
+    if (!receiver || !hdr || !ClassIs(receiver, L"SHELLDLL_DefView", 64))
+        return 0;
+    if (hdr->code != static_cast<UINT>(NM_DBLCLK) || !ClassIs(hdr->hwndFrom, L"SysListView32", 64))
+        return 0;
+    const NMITEMACTIVATE* act = reinterpret_cast<const NMITEMACTIVATE*>(hdr);
+    HWND list = hdr->hwndFrom;
+    if (act->iItem != -1) {
+        LVHITTESTINFO hit = {};
+        hit.pt = act->ptAction;
+        DWORD_PTR item = 0;
+        if (!SendMessageTimeoutW(list, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit),
+                                 SMTO_ABORTIFHUNG, kSendTimeoutMs, &item))
+            return 0;
+        if (static_cast<int>(item) == -1 || (hit.flags & kOnItemFlags))
+            return 0;
+    }
+    HWND top = GetTopLevelWnd(receiver);
+    if (ClassIs(top, L"Progman", 64))
+        return -1;
+    if (act->uKeyFlags >= 2)
+        return 0;
+    if (!upFolder)
+        return 3;
+    const bool alt = (act->uKeyFlags & LVKF_ALT) != 0;
+    if (g_local.osMajor == 6 &&
+        (ClassIs(top, L"CabinetWClass", 64) || ClassIs(top, L"ExploreWClass", 64))) {
+        if (alt)
+            PressKeyWithModifiers(0, VK_LEFT);
+        else
+            PressKeyWithModifiers(MOD_ALT, VK_UP);
+        return 2;
+    }
+    if (alt)
+        PostMessageW(list, WM_SYSKEYDOWN, VK_LEFT, KeyLParam(VK_LEFT, 0x21000001));
+    else
+        PostMessageW(list, WM_KEYDOWN, VK_BACK, KeyLParam(VK_BACK, 1));
+    return 1;
+}
 
 LRESULT CALLBACK CallWndHookProc(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HC_ACTION && lParam)
+        OnMessage(*reinterpret_cast<const CWPSTRUCT*>(lParam));
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }

@@ -3,6 +3,7 @@
 #include "hook/hook_shared_win.h"
 #include "common/strutil.h"
 #include "common/version.h"
+#include "hook/snap/snap_win.h"
 
 HookShared g_shared __attribute__((section(".shared"), shared)) = {};
 HookLocal g_local = {};
@@ -65,7 +66,7 @@ int UnHookKind(HookOwner& kind) {
 
 extern "C" {
 
-BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
+BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
     if (reason == DLL_PROCESS_ATTACH) {
         g_local.module = module;
         GetWinVersion(nullptr, &g_local.osMajor);
@@ -79,6 +80,9 @@ BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
         DisableThreadLibraryCalls(module);
         InterlockedIncrement(&g_shared.attachCount);
     } else if (reason == DLL_PROCESS_DETACH) {
+        // Unloaded from a process that goes on running: no window may keep a procedure here.
+        if (!reserved)
+            SnapReleaseForUnload();
         InterlockedIncrement(&g_shared.detachCount);
     }
     return TRUE;

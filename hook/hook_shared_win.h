@@ -49,6 +49,13 @@ struct HookLocal {
     int exePathLen;
     int exeNamePos;
     UINT getModuleMsg;
+    // Set by the call-window hook, read by the message hook.
+    HWND clickActivatedWnd; // the last middle-button press activated this window
+    HWND mouseActivateWnd;  // top-level window of the last middle-button WM_MOUSEACTIVATE
+    HWND trackedScrollWnd;  // window whose scroll thumb is being dragged
+    HWND trackedScrollBar;  // the bar being read: a control, or the window for its own bar
+    int trackedScrollKind;  // SB_HORZ, SB_VERT, SB_CTL, or 4 for a trackbar
+    HWND moveSizeWnd;       // a window of this process in its move/size loop
 };
 
 extern HookShared g_shared;

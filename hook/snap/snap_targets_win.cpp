@@ -1,0 +1,244 @@
+// Snap targets on Windows: the facts of each window in Z order handed to the portable
+// collection, the monitors as the free area, window regions as shapes, and the compositor's
+// frame bounds through dwmapi.dll bound at run time.
+#include "hook/snap/snap_targets_win.h"
+
+namespace {
+
+// dwmapi.dll: kDwmNotTried until the first use, then its handle, or 0 for good when it does not
+// load. The function is looked up again on each use while it is missing. Threads that race here
+// at most load the library twice.
+constexpr uintptr_t kDwmNotTried = ~static_cast<uintptr_t>(0);
+uintptr_t g_dwmModule = kDwmNotTried;
+typedef HRESULT(WINAPI* DwmGetWindowAttributeFn)(HWND, DWORD, PVOID, DWORD);
+DwmGetWindowAttributeFn g_dwmGet;
+
+constexpr DWORD kDwmNcRenderingEnabled = 1;  // DWMWA_NCRENDERING_ENABLED
+constexpr DWORD kDwmExtendedFrameBounds = 9; // DWMWA_EXTENDED_FRAME_BOUNDS
+constexpr DWORD kDwmCloaked = 14;            // DWMWA_CLOAKED
+
+// The library from the system folder only: a copy planted beside a program must not be
+// loaded into it by the hook.
+HMODULE LoadDwm() {
+    wchar_t path[MAX_PATH];
+    const wchar_t name[] = L"\\dwmapi.dll";
+    UINT n = GetSystemDirectoryW(path, MAX_PATH);
+    if (n == 0 || n + sizeof name / sizeof name[0] > MAX_PATH)
+        return nullptr;
+    for (UINT i = 0; i < sizeof name / sizeof name[0]; ++i)
+        path[n + i] = name[i];
+    return LoadLibraryW(path);
+}
+
+// Rectangles of a window region, relative to the window's top-left corner, as the collection
+// wants them; a region with more pieces than fit is passed as its bounding box.
+constexpr int kShapeCap = 64;
+
+int RegionShape(HRGN rgn, SnapRect* out) {
+    union {
+        RGNDATA data;
+        char bytes[sizeof(RGNDATAHEADER) + kShapeCap * sizeof(RECT)];
+    } buf;
+    DWORD need = GetRegionData(rgn, 0, nullptr);
+    if (need && need <= sizeof buf && GetRegionData(rgn, sizeof buf, &buf.data) &&
+        buf.data.rdh.iType == RDH_RECTANGLES && buf.data.rdh.nCount <= kShapeCap) {
+        const RECT* r = reinterpret_cast<const RECT*>(buf.data.Buffer);
+        int n = static_cast<int>(buf.data.rdh.nCount);
+        for (int i = 0; i < n; ++i)
+            out[i] = SnapRectOf(r[i]);
+        return n;
+    }
+    RECT box;
+    int type = GetRgnBox(rgn, &box);
+    if (type == NULLREGION || type == ERROR)
+        return 0;
+    out[0] = SnapRectOf(box);
+    return 1;
+}
+
+struct CollectState {
+    SnapCollect c;
+    HWND moving;
+    HWND parent; // the sibling parent; null among top-level windows
+    SnapRuleExcludesFn excludes;
+    void* ctx;
+    HRGN scratch;
+};
+
+BOOL CALLBACK AddMonitorProc(HMONITOR monitor, HDC, LPRECT rect, LPARAM lParam) {
+    SnapArea* area = reinterpret_cast<SnapArea*>(lParam);
+    MONITORINFO mi;
+    mi.cbSize = sizeof mi;
+    if (GetMonitorInfoW(monitor, &mi))
+        SnapAreaAdd(area, SnapRectOf(mi.rcMonitor));
+    else if (rect)
+        SnapAreaAdd(area, SnapRectOf(*rect));
+    return TRUE;
+}
+
+// A window that the compositor hides (another virtual desktop, a suspended app) is visible to
+// IsWindowVisible but not to the user.
+bool IsCloaked(HWND wnd) {
+    DWORD cloaked = 0;
+    return GetDwmWindowAttribute(wnd, kDwmCloaked, &cloaked, sizeof cloaked) && cloaked;
+}
+
+} // namespace
+
+int GetDwmWindowAttribute(HWND wnd, DWORD attribute, void* buf, DWORD size) {
+    if (g_dwmModule == kDwmNotTried)
+        g_dwmModule = reinterpret_cast<uintptr_t>(LoadDwm());
+    if (!g_dwmModule)
+        return 0;
+    if (!g_dwmGet) {
+        FARPROC p = GetProcAddress(reinterpret_cast<HMODULE>(g_dwmModule),
+                                   "DwmGetWindowAttribute");
+        g_dwmGet = reinterpret_cast<DwmGetWindowAttributeFn>(reinterpret_cast<void*>(p));
+        if (!g_dwmGet)
+            return 0;
+    }
+    return g_dwmGet(wnd, attribute, buf, size) == S_OK ? 1 : 0;
+}
+
+int GetWndRgnBounds(HWND wnd, RECT* out) {
+    RECT wr;
+    if (!GetWindowRect(wnd, &wr))
+        return 0;
+    HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+    if (!rgn)
+        return 0;
+    int type = GetWindowRgn(wnd, rgn);
+    int result = 1;
+    RECT box;
+    if ((type == SIMPLEREGION || type == COMPLEXREGION) && GetRgnBox(rgn, &box) != ERROR) {
+        OffsetRect(&box, wr.left, wr.top);
+        *out = box;
+        result = type;
+    } else {
+        *out = wr;
+    }
+    DeleteObject(rgn);
+    return result;
+}
+
+int GetSnapBounds(HWND wnd, RECT* out, BOOL useCompositor) {
+    RECT wr;
+    if (!GetWindowRect(wnd, &wr))
+        return 0;
+    const SnapRect w = SnapRectOf(wr);
+    SnapRect b;
+    int mode;
+    BOOL rendered = FALSE;
+    if (useCompositor &&
+        GetDwmWindowAttribute(wnd, kDwmNcRenderingEnabled, &rendered, sizeof rendered) &&
+        rendered) {
+        RECT frame = {};
+        bool ok = GetDwmWindowAttribute(wnd, kDwmExtendedFrameBounds, &frame, sizeof frame);
+        mode = SnapBoundsFromFrame(w, ok, SnapRectOf(frame), &b);
+    } else {
+        RECT box = {};
+        int type = GetWndRgnBounds(wnd, &box);
+        mode = SnapBoundsFromRegion(w, type, SnapRectOf(box), &b);
+    }
+    *out = RectOfSnap(b);
+    return mode;
+}
+
+int GetMonitorRectFromPoint(RECT* out, POINT pt, BOOL workArea) {
+    HMONITOR monitor = MonitorFromPoint(pt, MONITOR_DEFAULTTONULL);
+    if (!monitor)
+        return 0;
+    MONITORINFO mi;
+    mi.cbSize = sizeof mi;
+    if (!GetMonitorInfoW(monitor, &mi))
+        return 0;
+    *out = workArea ? mi.rcWork : mi.rcMonitor;
+    return 1;
+}
+
+BOOL CALLBACK SnapTargetEnumProc(HWND wnd, LPARAM lParam) {
+    CollectState* st = reinterpret_cast<CollectState*>(lParam);
+    const uint32_t flags = st->c.flags;
+    SnapWindowFacts f = {};
+    f.isMoving = wnd == st->moving;
+    f.visible = IsWindowVisible(wnd) && !f.isMoving && !(!st->parent && IsCloaked(wnd));
+    if (f.visible) {
+        f.otherParent = st->parent && GetParent(wnd) != st->parent;
+        RECT wr;
+        if (GetWindowRect(wnd, &wr))
+            f.windowRect = SnapRectOf(wr);
+        f.exStyle = static_cast<uint32_t>(GetWindowLongW(wnd, GWL_EXSTYLE));
+        if (st->excludes && !f.otherParent && !SnapRectEmpty(f.windowRect))
+            f.ruleExcludes = st->excludes(wnd, st->ctx);
+    }
+    const int verdict = SnapJudgeWindow(&st->c, f);
+    if (verdict == kSnapStop)
+        return FALSE;
+    if (verdict == kSnapSkip)
+        return TRUE;
+    SnapRect bounds = f.windowRect;
+    if (SnapWantsBounds(flags)) {
+        RECT b;
+        if (GetSnapBounds(wnd, &b, SnapBoundsUseCompositor(flags)))
+            bounds = SnapRectOf(b);
+    }
+    SnapRect shape[kShapeCap];
+    int count = 0;
+    if (st->scratch && SnapNeedsShape(&st->c, f)) {
+        int type = GetWindowRgn(wnd, st->scratch);
+        if (type == SIMPLEREGION || type == COMPLEXREGION)
+            count = RegionShape(st->scratch, shape);
+    }
+    return SnapCollectWindow(&st->c, verdict, f, bounds, count ? shape : nullptr, count) ? TRUE
+                                                                                         : FALSE;
+}
+
+int CollectSnapTargets(SnapTargetList* list, uint32_t flags, HWND moving,
+                       SnapRuleExcludesFn excludes, void* ctx) {
+    list->count = 0;
+    if (!moving)
+        return 0;
+    const LONG style = GetWindowLongW(moving, GWL_STYLE);
+    HWND parent = (style & WS_CHILD) ? GetParent(moving) : nullptr;
+    if ((style & WS_CHILD) && !parent)
+        return 0;
+
+    SnapRect storage[kSnapAreaCapDefault];
+    SnapArea area;
+    SnapAreaInit(&area, storage, kSnapAreaCapDefault);
+    SnapArea* freeArea = nullptr;
+    if (!(flags & SnapWndFlag::SnapHide)) {
+        if (parent) {
+            RECT rc;
+            if (GetClientRect(parent, &rc)) {
+                MapWindowPoints(parent, nullptr, reinterpret_cast<POINT*>(&rc), 2);
+                SnapAreaAdd(&area, SnapRectOf(rc));
+                freeArea = &area;
+            }
+        } else {
+            if (!EnumDisplayMonitors(nullptr, nullptr, AddMonitorProc,
+                                     reinterpret_cast<LPARAM>(&area)) ||
+                area.count == 0) {
+                area.count = 0;
+                SnapAreaAdd(&area, {0, 0, GetSystemMetrics(SM_CXSCREEN),
+                                    GetSystemMetrics(SM_CYSCREEN)});
+            }
+            freeArea = &area;
+        }
+    }
+
+    CollectState st;
+    SnapCollectBegin(&st.c, list, flags, freeArea);
+    st.moving = moving;
+    st.parent = parent;
+    st.excludes = excludes;
+    st.ctx = ctx;
+    st.scratch = CreateRectRgn(0, 0, 0, 0);
+    if (parent)
+        EnumChildWindows(parent, SnapTargetEnumProc, reinterpret_cast<LPARAM>(&st));
+    else
+        EnumWindows(SnapTargetEnumProc, reinterpret_cast<LPARAM>(&st));
+    if (st.scratch)
+        DeleteObject(st.scratch);
+    return list->count;
+}

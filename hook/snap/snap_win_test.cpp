@@ -1,0 +1,403 @@
+// Snapping, translucency and size reports for real: probe windows in another process moved
+// and sized by injected mouse input, with the hook DLL's call-window hook installed from here
+// and its reports recorded by a window of this process.
+//
+// Under a bare X server Wine runs its own move/size loop only for unmanaged windows; the test
+// prefix sets "Managed"="N" (scripts/wine-env). Wine proposes each move step from the last
+// rectangle the window accepted plus the mouse motion, where Windows starts from the drag
+// start; the step is rebuilt from the cursor and the offset taken at the start, so both end
+// where the cursor says.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "common/config.h"
+#include "tests/harness/harness.h"
+
+using namespace harness;
+
+namespace {
+
+constexpr UINT kCallWndMsg = 0x8016;
+
+struct Dll {
+    HMODULE module = nullptr;
+    uint32_t (*SetHookFlag)(uint32_t, uint32_t, uint32_t, uint32_t) = nullptr;
+    int (*SetHookCallWnd)(HWND, UINT, DWORD) = nullptr;
+    int (*UnHookCallWnd)() = nullptr;
+};
+
+template <class F> bool Bind(HMODULE m, const char* name, F& out) {
+    FARPROC p = GetProcAddress(m, name);
+    std::memcpy(&out, &p, sizeof p);
+    return p != nullptr;
+}
+
+uint32_t Distance(uint32_t px) { return WithFlagField(0, SnapPixels, px); }
+uint32_t Level(uint32_t level) { return WithFlagField(0, MoveSizeAlpha, level); }
+
+RECT RectOf(HWND h) {
+    RECT r = {};
+    GetWindowRect(h, &r);
+    return r;
+}
+
+::testing::AssertionResult SameRect(const RECT& want, const RECT& got) {
+    if (EqualRect(&want, &got)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "want (" << want.left << "," << want.top << ")-(" << want.right << "," << want.bottom
+           << ") got (" << got.left << "," << got.top << ")-(" << got.right << "," << got.bottom << ")";
+}
+
+bool Layered(HWND h, BYTE* alpha) {
+    if (!(GetWindowLongW(h, GWL_EXSTYLE) & WS_EX_LAYERED)) return false;
+    BYTE a = 255;
+    DWORD flags = 0;
+    COLORREF key = 0;
+    if (!GetLayeredWindowAttributes(h, &key, &a, &flags)) return false;
+    if (alpha) *alpha = a;
+    return true;
+}
+
+class Snapping : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        dll.module = LoadLibraryW(BinPath(L"KHookW64.dll").c_str());
+        ASSERT_NE(dll.module, nullptr);
+        ASSERT_TRUE(Bind(dll.module, "SetHookFlag", dll.SetHookFlag) &&
+                    Bind(dll.module, "SetHookCallWnd", dll.SetHookCallWnd) &&
+                    Bind(dll.module, "UnHookCallWnd", dll.UnHookCallWnd));
+        probe = new Probe();
+        ASSERT_TRUE(probe->Start());
+    }
+    static void TearDownTestSuite() {
+        delete probe;
+        probe = nullptr;
+        if (dll.module) {
+            dll.SetHookFlag(0, 0, 0, 0);
+            FreeLibrary(dll.module);
+        }
+    }
+    void SetUp() override {
+        ASSERT_NE(probe, nullptr);
+        owner = new MessageRecorder(kCallWndMsg);
+        dll.UnHookCallWnd();
+        ASSERT_EQ(dll.SetHookCallWnd(owner->hwnd(), kCallWndMsg, 0), 1);
+    }
+    void TearDown() override {
+        MouseButton(kLeft, false);
+        Key(VK_CONTROL, false);
+        Key(VK_SHIFT, false);
+        for (HWND h : made) probe->Destroy(h);
+        made.clear();
+        dll.UnHookCallWnd();
+        dll.SetHookFlag(0, 0, 0, 0);
+        delete owner;
+    }
+
+    void Flags(uint32_t wndFlag) { dll.SetHookFlag(0, 0, wndFlag, 0); }
+
+    HWND Top(const RECT& r, DWORD style = WS_OVERLAPPEDWINDOW | WS_VISIBLE) {
+        HWND h = probe->CreateTop(r, style);
+        if (h) made.push_back(h);
+        return h;
+    }
+
+    // A point on the caption, checked with the window's own hit test.
+    static POINT Caption(HWND h) {
+        RECT r = RectOf(h);
+        POINT p = {(r.left + r.right) / 2,
+                   r.top + GetSystemMetrics(SM_CYSIZEFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2};
+        return p;
+    }
+    static LRESULT HitTest(HWND h, POINT p) {
+        DWORD_PTR hit = 0;
+        SendMessageTimeoutW(h, WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y), SMTO_ABORTIFHUNG, 1000, &hit);
+        return static_cast<LRESULT>(hit);
+    }
+
+    // Presses the left button at `from`, moves to `to` in `steps` equal steps, each waited for
+    // as a step message of the loop, and releases (unless keepDown). `between` runs after each
+    // step with its index.
+    bool Drag(HWND h, POINT from, POINT to, int steps, UINT stepMsg, bool keepDown = false,
+              const std::function<void(int)>& between = nullptr) {
+        if (!MouseMove(from.x, from.y)) return false;
+        const int64_t start = probe->Mark();
+        if (!MouseButton(kLeft, true)) return false;
+        // The loop takes its start point when it begins: moving before that would lose motion.
+        if (!probe->WaitMessage(h, WM_ENTERSIZEMOVE, 2000, nullptr, start)) {
+            ADD_FAILURE() << "the move/size loop did not start";
+            return false;
+        }
+        for (int i = 1; i <= steps; ++i) {
+            const int64_t mark = probe->Mark();
+            const int x = from.x + (to.x - from.x) * i / steps;
+            const int y = from.y + (to.y - from.y) * i / steps;
+            if (!MouseMove(x, y)) return false;
+            if (!probe->WaitMessage(h, stepMsg, 2000, nullptr, mark)) {
+                ADD_FAILURE() << "no step message after step " << i;
+                return false;
+            }
+            Settle(h);
+            if (between) between(i);
+        }
+        if (keepDown) return true;
+        return Release(h);
+    }
+    // The loop handles a sent message only between two steps: once it is answered, the window
+    // stands where the last step put it.
+    static void Settle(HWND h) {
+        DWORD_PTR r = 0;
+        SendMessageTimeoutW(h, WM_NULL, 0, 0, SMTO_NORMAL, 2000, &r);
+    }
+    bool Release(HWND h) {
+        const int64_t mark = probe->Mark();
+        return MouseButton(kLeft, false) && probe->WaitMessage(h, WM_EXITSIZEMOVE, 2000, nullptr, mark);
+    }
+
+    // The reports received so far (pumping until the end report has arrived).
+    std::vector<MessageRecorder::Rec> Reports(HWND h) {
+        WaitUntil(
+            [&] {
+                for (const auto& r : owner->records())
+                    if ((r.wParam == WM_EXITSIZEMOVE || r.wParam == WM_CAPTURECHANGED) &&
+                        reinterpret_cast<HWND>(r.lParam) == h)
+                        return true;
+                return false;
+            },
+            2000);
+        return owner->records();
+    }
+
+    static Dll dll;
+    static Probe* probe;
+    MessageRecorder* owner = nullptr;
+    std::vector<HWND> made;
+};
+Dll Snapping::dll;
+Probe* Snapping::probe = nullptr;
+
+TEST_F(Snapping, CaptionPointIsOnTheCaption) {
+    HWND w = Top({300, 400, 600, 600});
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(HitTest(w, Caption(w)), HTCAPTION);
+}
+
+// The left edge released 5 px from the monitor's left edge with a distance of 10 ends flush; at
+// 10 px the bound is strict and the window stays where the cursor put it.
+TEST_F(Snapping, MonitorEdgeWithinTheDistanceOnly) {
+    struct Case {
+        int finalLeft;
+        int wantLeft;
+    };
+    const Case cases[] = {{5, 0}, {10, 10}, {-4, 0}};
+    Flags(Snap | Distance(10));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.finalLeft);
+        HWND w = Top({200, 400, 500, 600});
+        ASSERT_NE(w, nullptr);
+        POINT from = Caption(w);
+        POINT to = {from.x - (200 - c.finalLeft), from.y};
+        ASSERT_TRUE(Drag(w, from, to, 20, WM_MOVING));
+        EXPECT_TRUE(SameRect({c.wantLeft, 400, c.wantLeft + 300, 600}, RectOf(w)));
+        probe->Destroy(w);
+    }
+}
+
+// A window brought near another window's visible left edge docks against it and, touching
+// it, slides flush with its top corner; the steps in between follow the cursor at the offset
+// taken at the start.
+TEST_F(Snapping, DocksToAnotherWindowAndSlidesToItsCorner) {
+    Flags(Snap | Distance(10));
+    HWND target = Top({600, 200, 900, 500});
+    HWND w = Top({100, 450, 300, 600});
+    ASSERT_TRUE(target && w);
+    POINT from = Caption(w);
+    // Right edge to 594 (6 px before the target's left edge), top to 204.
+    POINT to = {from.x + 294, from.y - 246};
+    const int dx = 294 * 12 / 24, dy = -246 * 12 / 24;
+    const RECT halfway = {100 + dx, 450 + dy, 300 + dx, 600 + dy};
+    bool followed = false;
+    ASSERT_TRUE(Drag(w, from, to, 24, WM_MOVING, false, [&](int i) {
+        // Halfway the window is far from every edge: exactly where the cursor says.
+        if (i == 12)
+            followed = WaitUntil([&] {
+                RECT r = RectOf(w);
+                return EqualRect(&halfway, &r) != FALSE;
+            }, 1000);
+    }));
+    EXPECT_TRUE(followed);
+    EXPECT_TRUE(SameRect({400, 200, 600, 350}, RectOf(w)));
+}
+
+// Leaving a docked position: within the distance it stays docked; beyond it the window is back
+// under the cursor at the start offset (Wine's proposal from the snapped rectangle would leave
+// it shifted by the snap).
+TEST_F(Snapping, LeavesTheSnapAtTheCursorOffset) {
+    Flags(Snap | Distance(10));
+    HWND w = Top({200, 400, 500, 600});
+    ASSERT_NE(w, nullptr);
+    POINT from = Caption(w);
+    // Left edge to 6: snapped to 0. Then right in steps of one pixel.
+    ASSERT_TRUE(Drag(w, from, {from.x - 194, from.y}, 20, WM_MOVING, true));
+    EXPECT_EQ(RectOf(w).left, 0);
+    const POINT at = {from.x - 194, from.y};
+    auto stepTo = [&](int dx) {
+        const int64_t mark = probe->Mark();
+        bool ok = MouseMove(at.x + dx, at.y) && probe->WaitMessage(w, WM_MOVING, 2000, nullptr, mark);
+        Settle(w);
+        return ok;
+    };
+    for (int dx = 1; dx <= 3; ++dx)
+        ASSERT_TRUE(stepTo(dx));
+    EXPECT_EQ(RectOf(w).left, 0) << "the cursor's left edge at 9 is within the distance";
+    for (int dx = 4; dx <= 20; ++dx)
+        ASSERT_TRUE(stepTo(dx));
+    ASSERT_TRUE(Release(w));
+    EXPECT_EQ(RectOf(w).left, 26) << "the cursor's place, 6 + 20, not the snapped one + 20";
+}
+
+// Ctrl or Shift held leaves every step as the system proposed it; once the key is released the
+// steps snap again.
+TEST_F(Snapping, CtrlOrShiftLeavesTheStepsAlone) {
+    Flags(Snap | Distance(10));
+    for (WORD key : {VK_CONTROL, VK_SHIFT}) {
+        SCOPED_TRACE(key);
+        HWND w = Top({200, 400, 500, 600});
+        ASSERT_NE(w, nullptr);
+        POINT from = Caption(w);
+        POINT to = {from.x - 195, from.y};
+        int lost = 0;
+        ASSERT_TRUE(Drag(w, from, to, 20, WM_MOVING, true, [&](int i) {
+            if (i == 1) {
+                Key(key, true);
+                // Under Wine the loop's window takes the X focus a moment later, and Wine then
+                // reads the keyboard from the X server again, which knows nothing of injected
+                // keys: the key is dropped once. Wait for that and press it again.
+                if (WaitUntil([&] { return GetAsyncKeyState(key) >= 0; }, 1000)) Key(key, true);
+            } else if (GetAsyncKeyState(key) >= 0) {
+                ++lost;
+            }
+        }));
+        ASSERT_EQ(lost, 0) << "the key did not stay down";
+        EXPECT_EQ(RectOf(w).left, 5);
+        ASSERT_TRUE(Key(key, false));
+        int64_t mark = probe->Mark();
+        ASSERT_TRUE(MouseMove(to.x + 1, to.y));
+        ASSERT_TRUE(probe->WaitMessage(w, WM_MOVING, 2000, nullptr, mark));
+        Settle(w);
+        EXPECT_EQ(RectOf(w).left, 0) << "released: the steps snap again";
+        ASSERT_TRUE(Release(w));
+        probe->Destroy(w);
+    }
+}
+
+// Sizing the left edge towards a window's right edge: the snap would leave the window narrower
+// than its minimum track width, so it stops at that width.
+TEST_F(Snapping, SizingStopsAtTheMinimumTrackSize) {
+    Flags(Snap | Distance(10));
+    const int minW = GetSystemMetrics(SM_CXMINTRACK);
+    const int right = 700;
+    // The target's right edge lies 5 px inside the smallest width the window may have.
+    HWND target = Top({200, 300, right - minW + 5, 500});
+    HWND w = Top({400, 320, right, 480});
+    ASSERT_TRUE(target && w);
+    POINT from = {400 + 1, 400};
+    ASSERT_EQ(HitTest(w, from), HTLEFT);
+    POINT to = {right - minW + 1, 400};
+    ASSERT_TRUE(Drag(w, from, to, 20, WM_SIZING));
+    RECT r = RectOf(w);
+    EXPECT_EQ(r.right, right);
+    EXPECT_EQ(r.right - r.left, minW);
+}
+
+// A border drag onto the monitor's bottom edge: the size snaps, and with SizeTip the sizes are
+// reported, the snapped steps with their final rectangle.
+TEST_F(Snapping, SizingSnapsAndReportsTheFinalSize) {
+    Flags(Snap | SizeTip | Distance(10));
+    const int screenH = GetSystemMetrics(SM_CYSCREEN);
+    HWND w = Top({300, screenH - 300, 600, screenH - 100});
+    ASSERT_NE(w, nullptr);
+    RECT r0 = RectOf(w);
+    POINT from = {450, r0.bottom - 2};
+    ASSERT_EQ(HitTest(w, from), HTBOTTOM);
+    POINT to = {450, screenH - 6};
+    owner->Clear();
+    ASSERT_TRUE(Drag(w, from, to, 16, WM_SIZING));
+    RECT r = RectOf(w);
+    EXPECT_EQ(r.bottom, screenH);
+    auto recs = Reports(w);
+    // Activation reports come too: only the move/size ones are looked at.
+    std::vector<MessageRecorder::Rec> moveSize;
+    for (const auto& rec : recs)
+        if (LOWORD(rec.wParam) != WM_NCACTIVATE) moveSize.push_back(rec);
+    ASSERT_FALSE(moveSize.empty());
+    EXPECT_EQ(moveSize.front().wParam, static_cast<WPARAM>(WM_ENTERSIZEMOVE));
+    EXPECT_EQ(reinterpret_cast<HWND>(moveSize.front().lParam), w);
+    int sizing = 0;
+    LPARAM lastSize = 0;
+    for (const auto& rec : recs) {
+        if (LOWORD(rec.wParam) == WM_SIZING) {
+            ++sizing;
+            EXPECT_EQ(HIWORD(rec.wParam), WMSZ_BOTTOM);
+            lastSize = rec.lParam;
+        }
+    }
+    EXPECT_GE(sizing, 1);
+    EXPECT_EQ(LOWORD(lastSize), 300);
+    EXPECT_EQ(HIWORD(lastSize), screenH - r0.top) << "the snapped height, not the proposed one";
+}
+
+// MoveAlpha: translucent (level 5, alpha 125) from the first real step to the end of the move,
+// opaque again afterwards. A window that has layering of its own keeps it all along.
+TEST_F(Snapping, MoveAlphaDuringTheMoveOnly) {
+    Flags(MoveAlpha | Level(5));
+    for (bool own : {false, true}) {
+        SCOPED_TRACE(own ? "own layering" : "plain");
+        HWND w = Top({200, 400, 500, 600});
+        ASSERT_NE(w, nullptr);
+        if (own) {
+            ASSERT_TRUE(probe->Layered(w, 200));
+        }
+        POINT from = Caption(w);
+        BYTE during = 0;
+        bool layeredDuring = false;
+        ASSERT_TRUE(Drag(w, from, {from.x + 40, from.y + 20}, 4, WM_MOVING, true, [&](int i) {
+            if (i == 4)
+                layeredDuring = WaitUntil([&] { return Layered(w, &during) && during != 255; }, 500);
+        }));
+        EXPECT_TRUE(layeredDuring);
+        EXPECT_EQ(during, own ? 200 : 125);
+        ASSERT_TRUE(Release(w));
+        BYTE after = 0;
+        WaitUntil([&] { return Layered(w, &after) == own; }, 1000);
+        EXPECT_EQ(Layered(w, &after), own);
+        if (own) {
+            EXPECT_EQ(after, 200);
+        }
+        probe->Destroy(w);
+    }
+}
+
+// A window whose procedure takes 20 ms and more to answer WM_GETMINMAXINFO is moved without
+// snapping (the send to a window of the hook's own thread is a direct call, so the time-out
+// alone would not catch it: the answer is timed).
+TEST_F(Snapping, SlowMinMaxAnswerMeansNoSnapping) {
+    Flags(Snap | Distance(10));
+    HWND w = Top({200, 400, 500, 600});
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(probe->Delay(w, WM_GETMINMAXINFO, 40));
+    POINT from = Caption(w);
+    ASSERT_TRUE(Drag(w, from, {from.x - 195, from.y}, 10, WM_MOVING));
+    EXPECT_EQ(RectOf(w).left, 5);
+    ASSERT_TRUE(probe->ClearRules(w));
+    from = Caption(w);
+    ASSERT_TRUE(Drag(w, from, {from.x + 1, from.y}, 1, WM_MOVING));
+    EXPECT_EQ(RectOf(w).left, 0) << "answering at once, it snaps again";
+}
+
+} // namespace

@@ -26,6 +26,10 @@ struct SharedDll {
     int (*UnHookMouse)() = nullptr;
     uint32_t (*SetHookHotkey)(const uint32_t*) = nullptr;
     int (*GetDllCount)(LONG*, LONG*) = nullptr;
+    int (*SetHookDebug)(HWND, uint32_t, DWORD) = nullptr;
+    int (*UnHookDebug)() = nullptr;
+    int (*SetHookLLMouse)(HWND, UINT, const void*, DWORD) = nullptr;
+    int (*UnHookLLMouse)() = nullptr;
 
     explicit SharedDll(const std::wstring& path) {
         module = LoadLibraryW(path.c_str());
@@ -34,6 +38,10 @@ struct SharedDll {
             Bind("UnHookMouse", UnHookMouse);
             Bind("SetHookHotkey", SetHookHotkey);
             Bind("GetDllCount", GetDllCount);
+            Bind("SetHookDebug", SetHookDebug);
+            Bind("UnHookDebug", UnHookDebug);
+            Bind("SetHookLLMouse", SetHookLLMouse);
+            Bind("UnHookLLMouse", UnHookLLMouse);
         }
     }
     ~SharedDll() {
@@ -49,6 +57,19 @@ struct SharedDll {
         int r = SetHookMouse(probeOwner, 0x8017, 0);
         if (r == 1)
             UnHookMouse();
+        return r == -1;
+    }
+    bool DebugHookHeld(HWND probeOwner) {
+        int r = SetHookDebug(probeOwner, 0x8, 0);
+        if (r == 1)
+            UnHookDebug();
+        return r == -1;
+    }
+    bool RemapHookHeld(HWND probeOwner) {
+        uint8_t block[88] = {};
+        int r = SetHookLLMouse(probeOwner, 0x8018, block, 0);
+        if (r == 1)
+            UnHookLLMouse();
         return r == -1;
     }
 };
@@ -269,6 +290,54 @@ TEST_F(MainWindow, ControlCodesFromTheSettingsProgram) {
     EXPECT_EQ(SettingsStarts(), 1);
     EXPECT_TRUE(IsWindowVisible(wnd));
     EXPECT_TRUE(kelo.Running());
+}
+
+TEST_F(MainWindow, PauseAndTheHooksStartedOnDemand) {
+    // The debug hook and the remapping hook start with the program; one remapping entry is on.
+    WriteSettings("[FLAGS]\r\nDebugFlag=0x00100008\r\n[MouseBtn]\r\nBtnFlag=0x1\r\nSetNum=1\r\n"
+                  "BtnSet0=0x011000:0x00000041\r\n");
+    MessageRecorder tester;
+    SharedDll dll(dir.File(L"KHookW64.dll"));
+    ASSERT_NE(dll.module, nullptr);
+    Process kelo;
+    HWND wnd = Start(&kelo);
+    ASSERT_NE(wnd, nullptr);
+    Settle(wnd);
+    EXPECT_TRUE(dll.MouseHookHeld(tester.hwnd()));
+    EXPECT_TRUE(dll.DebugHookHeld(tester.hwnd()));
+    EXPECT_TRUE(dll.RemapHookHeld(tester.hwnd()));
+
+    // Pause removes only the three main hooks, and brings them back.
+    PostMessageW(wnd, WM_COMMAND, 40004, 0);
+    Settle(wnd);
+    EXPECT_FALSE(dll.MouseHookHeld(tester.hwnd()));
+    EXPECT_TRUE(dll.DebugHookHeld(tester.hwnd()));
+    EXPECT_TRUE(dll.RemapHookHeld(tester.hwnd()));
+    PostMessageW(wnd, WM_COMMAND, 40004, 0);
+    Settle(wnd);
+    EXPECT_TRUE(dll.MouseHookHeld(tester.hwnd()));
+
+    // The menu commands toggle the on-demand hooks.
+    PostMessageW(wnd, WM_COMMAND, 40006, 0);
+    PostMessageW(wnd, WM_COMMAND, 40007, 0);
+    Settle(wnd);
+    EXPECT_FALSE(dll.DebugHookHeld(tester.hwnd()));
+    EXPECT_FALSE(dll.RemapHookHeld(tester.hwnd()));
+    PostMessageW(wnd, WM_COMMAND, 40007, 0);
+    Settle(wnd);
+    EXPECT_TRUE(dll.RemapHookHeld(tester.hwnd()));
+
+    // A reload whose mask is 0 removes the debug hook.
+    PostMessageW(wnd, WM_COMMAND, 40006, 0);
+    Settle(wnd);
+    ASSERT_TRUE(dll.DebugHookHeld(tester.hwnd()));
+    WriteSettings("[FLAGS]\r\nDebugFlag=0\r\n");
+    Broadcast(KNM_SETTINGSSAVED);
+    EXPECT_TRUE(WaitUntil([&] { return !dll.DebugHookHeld(tester.hwnd()); }, kWait));
+
+    PostMessageW(wnd, WM_COMMAND, 40003, 0);
+    ASSERT_TRUE(kelo.Wait(kWait));
+    EXPECT_FALSE(dll.RemapHookHeld(tester.hwnd())) << "shutdown stops the remapping worker";
 }
 
 TEST_F(MainWindow, RuleImagesAreRebuiltUnderTheNextCounter) {

@@ -154,6 +154,25 @@ TEST_F(RuleLookup, ProcessWhosePathCannotBeReadGivesNothing) {
     EXPECT_EQ(value, 0x77u);
 }
 
+// The window-rule lookup of one event: the window image under MapFlags bits 8-15, only while
+// window rules are on.
+TEST_F(RuleLookup, WindowRulesByTheirOwnCounterAndSwitch) {
+    dir.Write(L"MapWnd.ini", "0x41|0x4000|0x9||-1||12|KeloRuleWndA\r\n");
+    void* image = BuildRuleImage(dir.File(L"MapWnd.ini").c_str(), KELO_RULE_STEM_WINDOW, 7, nullptr);
+    ASSERT_NE(image, nullptr);
+    const uint32_t on = (7u << 8) | MapWndImage | MapWndRulesOn;
+    uint32_t value = 0, value2 = 0;
+    EXPECT_EQ(LookupWndRule(wnd, on, g_local.exePath, g_local.exeNamePos, &value, &value2), 0x41u);
+    EXPECT_EQ(value, 0x4000u);
+    EXPECT_EQ(value2, 0x9u);
+    EXPECT_EQ(LookupWndRule(wnd, on & ~MapWndRulesOn, nullptr, 0, &value, nullptr), 0u) << "rules off";
+    EXPECT_EQ(LookupWndRule(wnd, (8u << 8) | MapWndImage | MapWndRulesOn, nullptr, 0, &value, nullptr), 0u)
+        << "another counter names no image";
+    EXPECT_EQ(LookupWndRule(wnd, 7u | MapWndImage | MapWndRulesOn, nullptr, 0, &value, nullptr), 0u)
+        << "the wheel counter is not the window counter";
+    CloseHandle(image);
+}
+
 // A title rule asks a window of another thread of this process with a time-out, so a hung
 // thread does not hold the hook.
 TEST_F(RuleLookup, TitleOfHungThreadIsNotWaitedFor) {

@@ -287,6 +287,9 @@ enum Button { kLeft, kRight, kMiddle, kX1, kX2 };
 // SetCursorPos, then an absolute SendInput move to (x, y) screen coordinates, then
 // SetCursorPos again (absolute input may land a pixel off); waits until GetCursorPos is there.
 // Wine: once a low-level mouse hook exists, injected moves alone no longer move the pointer.
+// Wine: a pointer move lets X's modifier state (none held) override injected modifiers a few
+// ms later, with a key-up; modifiers held before the move are pressed again (an extra
+// WM_KEYDOWN, as an auto-repeat), so Shift+wheel or Ctrl+drag work as on Windows.
 bool MouseMove(int x, int y);
 bool MouseButton(Button b, bool down);
 // Move, press, release.
@@ -297,6 +300,9 @@ bool Wheel(int x, int y, int delta, bool horizontal = false);
 bool Key(WORD vk, bool down);
 // Presses keys in order and releases them in reverse: KeyChord({VK_CONTROL, 'A'}).
 bool KeyChord(std::initializer_list<WORD> keys);
+// Releases every modifier key and mouse button that is still down (a failed test may leave
+// one pressed, and the key state outlives the test program): call it in a fixture's TearDown.
+void ReleaseInput();
 // Center of a window's rectangle in screen coordinates.
 POINT CenterOf(HWND h);
 

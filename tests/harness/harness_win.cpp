@@ -853,7 +853,40 @@ bool Send(INPUT& in) { return SendInput(1, &in, sizeof in) == 1; }
 
 }  // namespace
 
+namespace {
+
+const WORD kModifiers[] = {VK_LSHIFT, VK_RSHIFT, VK_LCONTROL, VK_RCONTROL, VK_LMENU, VK_RMENU, VK_LWIN, VK_RWIN};
+
+bool MoveCursor(int x, int y);
+
+}  // namespace
+
 bool MouseMove(int x, int y) {
+  // Wine: moving the pointer makes the X server's modifier state (nothing held) override the
+  // modifiers the test injected, a few milliseconds later. Press again what was held.
+  WORD held[8];
+  int n = 0;
+  for (WORD k : kModifiers)
+    if (GetAsyncKeyState(k) < 0) held[n++] = k;
+  if (!MoveCursor(x, y)) return false;
+  if (!n) return true;
+  auto allDown = [&] {
+    for (int i = 0; i < n; ++i)
+      if (GetAsyncKeyState(held[i]) >= 0) return false;
+    return true;
+  };
+  for (int round = 0; round < 3; ++round) {
+    if (!WaitUntil([&] { return !allDown(); }, round ? 30 : 100)) return true;
+    for (int i = 0; i < n; ++i)
+      if (GetAsyncKeyState(held[i]) >= 0) Key(held[i], true);
+    if (!WaitUntil(allDown, 500)) return false;
+  }
+  return allDown();
+}
+
+namespace {
+
+bool MoveCursor(int x, int y) {
   // With a low-level mouse hook in place Wine no longer moves the pointer for injected moves.
   SetCursorPos(x, y);
   int vx = GetSystemMetrics(SM_XVIRTUALSCREEN);
@@ -883,6 +916,8 @@ bool MouseMove(int x, int y) {
       },
       1000);
 }
+
+}  // namespace
 
 bool MouseButton(Button b, bool down) {
   static const DWORD kDown[] = {MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_MIDDLEDOWN, MOUSEEVENTF_XDOWN,
@@ -927,6 +962,22 @@ bool KeyChord(std::initializer_list<WORD> keys) {
   for (WORD k : keys) ok = Key(k, true) && ok;
   for (auto it = std::rbegin(keys); it != std::rend(keys); ++it) ok = Key(*it, false) && ok;
   return ok;
+}
+
+void ReleaseInput() {
+  for (WORD k : kModifiers)
+    if (GetAsyncKeyState(k) < 0) Key(k, false);
+  static const struct {
+    int vk;
+    Button b;
+  } kButtons[] = {{VK_LBUTTON, kLeft}, {VK_RBUTTON, kRight}, {VK_MBUTTON, kMiddle}, {VK_XBUTTON1, kX1}, {VK_XBUTTON2, kX2}};
+  bool swapped = GetSystemMetrics(SM_SWAPBUTTON) != 0;
+  for (const auto& e : kButtons) {
+    int vk = e.vk;
+    if (swapped && vk == VK_LBUTTON) vk = VK_RBUTTON;
+    else if (swapped && vk == VK_RBUTTON) vk = VK_LBUTTON;
+    if (GetAsyncKeyState(vk) < 0) MouseButton(e.b, false);
+  }
 }
 
 POINT CenterOf(HWND h) {

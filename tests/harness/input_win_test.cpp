@@ -114,6 +114,27 @@ TEST_F(InputTest, KeysReachTheFocusWindow) {
   EXPECT_FALSE(GetAsyncKeyState(VK_CONTROL) & 0x8000);
 }
 
+// Wine drops injected modifiers when the pointer moves; the harness holds them through moves,
+// wheel turns and clicks, and ReleaseInput() lets go of everything.
+TEST_F(InputTest, ModifiersStayHeldThroughMovesUntilReleased) {
+  ASSERT_TRUE(Key(VK_SHIFT, true));
+  ASSERT_TRUE(Key(VK_CONTROL, true));
+  for (int i = 0; i < 5; ++i) {
+    int64_t mark = probe_->Mark();
+    ASSERT_TRUE(Wheel(300 + i * 40, 300, WHEEL_DELTA));
+    Msg m;
+    ASSERT_TRUE(probe_->WaitMessage(top_, WM_MOUSEWHEEL, 2000, &m, mark)) << "turn " << i;
+    EXPECT_EQ(GET_KEYSTATE_WPARAM(m.wParam) & (MK_SHIFT | MK_CONTROL), MK_SHIFT | MK_CONTROL) << "turn " << i;
+  }
+  ASSERT_TRUE(MouseButton(kLeft, true));
+  ASSERT_TRUE(MouseMove(420, 320));
+  EXPECT_TRUE(GetAsyncKeyState(VK_SHIFT) < 0 && GetAsyncKeyState(VK_CONTROL) < 0 && GetAsyncKeyState(VK_LBUTTON) < 0);
+  ReleaseInput();
+  EXPECT_TRUE(WaitUntil(
+      [] { return GetAsyncKeyState(VK_SHIFT) >= 0 && GetAsyncKeyState(VK_CONTROL) >= 0 && GetAsyncKeyState(VK_LBUTTON) >= 0; },
+      2000));
+}
+
 TEST_F(InputTest, NothingArrivesAtAWindowNotUnderTheCursor) {
   HWND other = probe_->CreateTop({800, 150, 1000, 350}, WS_POPUP | WS_VISIBLE | WS_BORDER, 0, 1);
   ASSERT_TRUE(other);

@@ -11,6 +11,18 @@ bool IsPathSeparator(Char c) {
     return c == '\\' || c == '/' || c == ':';
 }
 
+WChar LowerAscii(WChar c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<WChar>(c + ('a' - 'A')) : c;
+}
+
+bool SameAsciiNoCase(const WChar* a, const WChar* b, int n) {
+    for (int i = 0; i < n; ++i) {
+        if (LowerAscii(a[i]) != LowerAscii(b[i]))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int CopyStringN(WChar* dst, const WChar* src, int size) {
@@ -125,4 +137,18 @@ int StringLengthW(const WChar* s) {
     while (s[n])
         ++n;
     return n;
+}
+
+bool ClassNameEqualW(const WChar* a, int alen, const WChar* b, int blen) {
+    if (alen < 0)
+        alen = 0;
+    if (blen < 0)
+        blen = 0;
+    return alen == blen && (alen == 0 || (a && b && SameAsciiNoCase(a, b, alen)));
+}
+
+bool ClassNameStartsW(const WChar* s, int len, const WChar* prefix, int plen) {
+    if (plen <= 0)
+        return true;
+    return s && prefix && len >= plen && SameAsciiNoCase(s, prefix, plen);
 }

@@ -12,3 +12,9 @@ int ParseDecW(const WChar* s);
 int CompareNoCaseW(const WChar* a, const WChar* b);
 int CompareNoCaseA(const char* a, const char* b);
 int StringLengthW(const WChar* s);
+// Window class names as the hooks compare them: exact length, ASCII letters alike in either case
+// (the names they look for are ASCII). A length below 0 counts as 0; two empty names are equal.
+// No allocation and no system call, so hook procedures may use it.
+bool ClassNameEqualW(const WChar* a, int alen, const WChar* b, int blen);
+// Whether the class name begins with `prefix` of `plen` units, compared the same way.
+bool ClassNameStartsW(const WChar* s, int len, const WChar* prefix, int plen);

@@ -156,6 +156,26 @@ TEST(CompareNoCase, EightBitComparesDoubleByteCharactersWhole) {
     EXPECT_EQ(CompareNoCaseA("\x95\x5C" "A", "\x95\x5C" "a"), 0);
 }
 
+TEST(ClassName, EqualByLengthAndAsciiCase) {
+    auto same = [](std::u16string a, std::u16string b) {
+        return ClassNameEqualW(reinterpret_cast<const WChar*>(a.data()), static_cast<int>(a.size()),
+                               reinterpret_cast<const WChar*>(b.data()), static_cast<int>(b.size()));
+    };
+    EXPECT_TRUE(same(u"Edit", u"EDIT"));
+    EXPECT_FALSE(same(u"Edit", u"Edit2"));
+    EXPECT_TRUE(same(u"", u""));  // two unreadable names count as equal
+    EXPECT_FALSE(same(u"", u"Edit"));
+    EXPECT_TRUE(ClassNameEqualW(nullptr, -1, nullptr, 0));
+}
+
+TEST(ClassName, PrefixNeedsTheWholePrefix) {
+    const WChar* bar = KW("WindowsForms10.SCROLLBAR.app.0.1");
+    const int n = StringLengthW(bar);
+    EXPECT_TRUE(ClassNameStartsW(bar, n, KW("windowsforms10.scrollbar.app"), 28));
+    EXPECT_FALSE(ClassNameStartsW(bar, 10, KW("windowsforms10.scrollbar.app"), 28));
+    EXPECT_FALSE(ClassNameStartsW(bar, n, KW("WindowsForms10.SCROLLBAR.apq"), 28));
+}
+
 TEST(StringLengthW, CountsUnits) {
     EXPECT_EQ(StringLengthW(KW("abc")), 3);
     EXPECT_EQ(StringLengthW(KW("")), 0);

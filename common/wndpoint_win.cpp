@@ -1,6 +1,8 @@
 // The Win32 queries of the point search, and the window utilities around it.
 #include "common/wndutil.h"
 
+#include "common/strutil.h"
+
 namespace {
 
 constexpr UINT kHitTestTimeoutMs = 20;
@@ -87,6 +89,22 @@ HWND GetTopLevelWnd(HWND hwnd) {
     while (hwnd && (GetWindowLongW(hwnd, GWL_STYLE) & WS_CHILD))
         hwnd = GetParent(hwnd);
     return hwnd;
+}
+
+int GetWndClassName(HWND hwnd, wchar_t* buf, int size) {
+    if (!buf || size <= 0)
+        return 0;
+    int n = hwnd ? GetClassNameW(hwnd, buf, size) : 0;
+    if (n < 0 || n >= size)
+        n = 0;
+    buf[n] = 0;
+    return n;
+}
+
+BOOL IsWndClassName(HWND hwnd, const wchar_t* name) {
+    wchar_t cls[64];
+    const int n = GetWndClassName(hwnd, cls, 64);
+    return n && ClassNameEqualW(cls, n, name, StringLengthW(name));
 }
 
 BOOL IsWndResponding(HWND hwnd, UINT timeoutMs) {

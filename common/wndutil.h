@@ -16,6 +16,11 @@
 
 // The first window up the parent chain without WS_CHILD; null when the chain ends in null.
 HWND GetTopLevelWnd(HWND hwnd);
+// The window's class name in buf (size units, terminator included) and its length; 0 and an
+// empty text for a null window or a failed query.
+int GetWndClassName(HWND hwnd, wchar_t* buf, int size);
+// Nonzero when the window's class is `name`: exact length, ASCII letters in either case.
+BOOL IsWndClassName(HWND hwnd, const wchar_t* name);
 // Nonzero when the window answers WM_NULL within timeoutMs (callers use 100 ms).
 BOOL IsWndResponding(HWND hwnd, UINT timeoutMs);
 // The window that should get mouse input at the screen point: WindowFromPoint, and when that

@@ -4,6 +4,7 @@
 // the main program. The routing decision is hook/wheel_route.h; this file gathers its facts
 // and carries out its steps.
 #include "common/config.h"
+#include "common/strutil.h"
 #include "common/wndutil.h"
 #include "hook/hook_shared_win.h"
 #include "hook/rule_lookup_win.h"
@@ -26,14 +27,6 @@ uint32_t ModifierByte() {
 }
 
 LPARAM PackPoint(POINT pt) { return static_cast<LPARAM>(WheelPackPoint(pt.x, pt.y)); }
-
-int ClassOf(HWND wnd, wchar_t* buf, int size) {
-    int n = wnd ? GetClassNameW(wnd, buf, size) : 0;
-    if (n < 0 || n >= size)
-        n = 0;
-    buf[n] = 0;
-    return n;
-}
 
 DWORD ThreadOf(HWND wnd) { return GetWindowThreadProcessId(wnd, nullptr); }
 
@@ -73,8 +66,8 @@ void RunStep(const WheelRouteStep& s, WheelRouteFacts* f, POINT pt) {
         break;
     }
     case WRO_ASK_ACT_CLASS:
-        f->actClassLen = ClassOf(s.wnd, f->actClass, WheelActClassSize);
-        f->actTopClassLen = ClassOf(s.wnd2, f->actTopClass, WheelActClassSize);
+        f->actClassLen = GetWndClassName(s.wnd, f->actClass, WheelActClassSize);
+        f->actTopClassLen = GetWndClassName(s.wnd2, f->actTopClass, WheelActClassSize);
         break;
     case WRO_ASK_HIT:
         f->hit = static_cast<int32_t>(DefWindowProcW(s.wnd, WM_NCHITTEST, 0, PackPoint(pt)));
@@ -106,8 +99,8 @@ void RunStep(const WheelRouteStep& s, WheelRouteFacts* f, POINT pt) {
         f->focus = GetFocus();
         break;
     case WRO_ASK_DEST_CLASS:
-        f->recvClassLen = ClassOf(s.wnd, f->recvClass, WheelDestClassSize);
-        f->destClassLen = ClassOf(s.wnd2, f->destClass, WheelDestClassSize);
+        f->recvClassLen = GetWndClassName(s.wnd, f->recvClass, WheelDestClassSize);
+        f->destClassLen = GetWndClassName(s.wnd2, f->destClass, WheelDestClassSize);
         break;
     case WRO_ACTIVATE:
         f->activated = ActivateWndFromHook(s.wnd) != nullptr;
@@ -185,25 +178,13 @@ void ReportMove(UINT message, const MOUSEHOOKSTRUCT* hs) {
                  MAKEWPARAM(message, static_cast<WORD>(hs->wHitTestCode)), PackPoint(hs->pt));
 }
 
-WChar LowerAscii(WChar c) { return (c >= 'A' && c <= 'Z') ? WChar(c + ('a' - 'A')) : c; }
-
-bool ClassIsNoCase(const wchar_t* cls, int len, const wchar_t* name) {
-    int n = lstrlenW(name);
-    if (len != n)
-        return false;
-    for (int i = 0; i < n; ++i)
-        if (LowerAscii(cls[i]) != LowerAscii(name[i]))
-            return false;
-    return true;
-}
-
 } // namespace
 
 int GetActivationClass(HWND wnd, HWND top) {
     wchar_t cls[WheelActClassSize];
     wchar_t topCls[WheelActClassSize];
-    int n = ClassOf(wnd, cls, WheelActClassSize);
-    int tn = ClassOf(top, topCls, WheelActClassSize);
+    int n = GetWndClassName(wnd, cls, WheelActClassSize);
+    int tn = GetWndClassName(top, topCls, WheelActClassSize);
     return WheelActivationClass(cls, n, topCls, tn);
 }
 
@@ -250,9 +231,7 @@ HWND FindAncestorWithExStyle(HWND wnd, DWORD required, DWORD forbidden) {
 }
 
 HWND GetMdiChildWnd(HWND wnd, bool* isWorkbook) {
-    wchar_t cls[16];
-    int n = ClassOf(wnd, cls, 16);
-    if (ClassIsNoCase(cls, n, L"EXCEL7")) {
+    if (IsWndClassName(wnd, L"EXCEL7")) {
         if (isWorkbook)
             *isWorkbook = true;
         return wnd;
@@ -281,9 +260,9 @@ HWND GetPassThroughWnd(HWND wnd, POINT pt) {
 bool IsSameWndClass(HWND a, HWND b) {
     wchar_t ca[WheelDestClassSize];
     wchar_t cb[WheelDestClassSize];
-    int na = ClassOf(a, ca, WheelDestClassSize);
-    int nb = ClassOf(b, cb, WheelDestClassSize);
-    return WheelSameClass(ca, na, cb, nb);
+    int na = GetWndClassName(a, ca, WheelDestClassSize);
+    int nb = GetWndClassName(b, cb, WheelDestClassSize);
+    return ClassNameEqualW(ca, na, cb, nb);
 }
 
 LRESULT CALLBACK MouseHookProc(int code, WPARAM wParam, LPARAM lParam) {

@@ -1,5 +1,6 @@
 #include "hook/wheel_convert.h"
 
+#include "common/strutil.h"
 #include "hook/wheel_flags.h"
 
 namespace {
@@ -31,40 +32,28 @@ uint32_t Ramp(uint32_t repeat, uint32_t code, uint32_t wheel, uint32_t globalWhe
     return repeat;
 }
 
-WChar LowerAscii(WChar c) { return (c >= 'A' && c <= 'Z') ? WChar(c + ('a' - 'A')) : c; }
-
-bool StartsNoCase(const WChar* s, int len, const char* name, int nameLen) {
-    if (!s || len < nameLen)
-        return false;
-    for (int i = 0; i < nameLen; ++i) {
-        if (LowerAscii(s[i]) != LowerAscii(WChar(static_cast<unsigned char>(name[i]))))
-            return false;
-    }
-    return true;
-}
-
 struct BarClass {
-    const char* name;
+    const WChar* name;
     int len;
     bool prefix;  // a longer name that begins with it also counts
 };
 
 constexpr BarClass kScrollBarClasses[] = {
-    {"ScrollBar", 9, false},
-    {"TScrollBar", 10, false},
-    {"WindowsForms10.SCROLLBAR.app", 28, true},
+    {KW("ScrollBar"), 9, false},
+    {KW("TScrollBar"), 10, false},
+    {KW("WindowsForms10.SCROLLBAR.app"), 28, true},
 };
 
 constexpr BarClass kNuiScrollBarClasses[] = {
-    {"NUIScrollbar", 12, false},
+    {KW("NUIScrollbar"), 12, false},
 };
 
 template <int N>
 uint32_t BarDir(const BarClass (&table)[N], const WChar* cls, int len, uint32_t style, uint32_t wanted) {
     bool known = false;
     for (const BarClass& c : table) {
-        if (c.prefix ? (len > c.len && StartsNoCase(cls, len, c.name, c.len))
-                     : (len == c.len && StartsNoCase(cls, len, c.name, c.len))) {
+        if (c.prefix ? (len > c.len && ClassNameStartsW(cls, len, c.name, c.len))
+                     : ClassNameEqualW(cls, len, c.name, c.len)) {
             known = true;
             break;
         }

@@ -1,25 +1,13 @@
 #include "hook/wheel_route.h"
 
+#include "common/strutil.h"
 #include "hook/wheel_flags.h"
 
 namespace {
 
-// Class names are compared by exact length and case-insensitive text. The names here are ASCII.
-WChar LowerAscii(WChar c) { return (c >= 'A' && c <= 'Z') ? WChar(c + ('a' - 'A')) : c; }
-
-bool ClassIs(const WChar* cls, int len, const char* name, int nameLen) {
-    if (!cls || len != nameLen)
-        return false;
-    for (int i = 0; i < len; ++i) {
-        if (LowerAscii(cls[i]) != WChar(LowerAscii(WChar(static_cast<unsigned char>(name[i])))))
-            return false;
-    }
-    return true;
-}
-
 struct ActivationEntry {
     bool top;  // tests the top-level window's class, else the window's own
-    const char* name;
+    const WChar* name;
     int len;
     int result;
 };
@@ -27,12 +15,12 @@ struct ActivationEntry {
 // Drop-down lists and menus must not steal the activation from the window they belong to; the
 // desktop and the taskbar are activated without eating the turn.
 constexpr ActivationEntry kActivationTable[] = {
-    {false, "ComboLBox", 9, 0},
-    {true, "Auto-Suggest Dropdown", 21, 0},
-    {true, "DropDown", 8, 0},
-    {true, "BaseBar", 7, 0},
-    {true, "Progman", 7, 2},
-    {true, "Shell_TrayWnd", 13, 2},
+    {false, KW("ComboLBox"), 9, 0},
+    {true, KW("Auto-Suggest Dropdown"), 21, 0},
+    {true, KW("DropDown"), 8, 0},
+    {true, KW("BaseBar"), 7, 0},
+    {true, KW("Progman"), 7, 2},
+    {true, KW("Shell_TrayWnd"), 13, 2},
 };
 
 // Hit-test codes over which activation may happen while the main program raises windows by
@@ -65,24 +53,11 @@ int ClampLen(int len, int size) {
 
 int WheelActivationClass(const WChar* cls, int len, const WChar* topCls, int topLen) {
     for (const ActivationEntry& e : kActivationTable) {
-        if (e.top ? ClassIs(topCls, topLen, e.name, e.len) : ClassIs(cls, len, e.name, e.len))
+        if (e.top ? ClassNameEqualW(topCls, topLen, e.name, e.len)
+                   : ClassNameEqualW(cls, len, e.name, e.len))
             return e.result;
     }
     return 1;
-}
-
-bool WheelSameClass(const WChar* a, int alen, const WChar* b, int blen) {
-    if (alen < 0)
-        alen = 0;
-    if (blen < 0)
-        blen = 0;
-    if (alen != blen)
-        return false;
-    for (int i = 0; i < alen; ++i) {
-        if (LowerAscii(a[i]) != LowerAscii(b[i]))
-            return false;
-    }
-    return true;
 }
 
 uintptr_t WheelReportWParam(uint32_t message, int32_t delta, uint32_t keys) {
@@ -251,8 +226,8 @@ WheelRouteStep WheelRouteNext(const WheelRouteFacts* f) {
         if (w & KeepIncomingWheel) {
             if (!has(WRO_ASK_DEST_CLASS))
                 return Step(WRO_ASK_DEST_CLASS, f->receiver, dest);
-            if (WheelSameClass(f->recvClass, ClampLen(f->recvClassLen, WheelDestClassSize),
-                               f->destClass, ClampLen(f->destClassLen, WheelDestClassSize)))
+            if (ClassNameEqualW(f->recvClass, ClampLen(f->recvClassLen, WheelDestClassSize),
+                                f->destClass, ClampLen(f->destClassLen, WheelDestClassSize)))
                 return Finish(WRO_PASS);
         }
         return Finish(WRO_SWALLOW);

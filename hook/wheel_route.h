@@ -119,9 +119,6 @@ WheelRouteStep WheelRouteNext(const WheelRouteFacts* f);
 // desktop or the taskbar (activated, but the turn still goes on). Lengths are in UTF-16 units.
 int WheelActivationClass(const WChar* cls, int len, const WChar* topCls, int topLen);
 
-// Class names equal by length and ignoring case; two empty names are equal.
-bool WheelSameClass(const WChar* a, int alen, const WChar* b, int blen);
-
 // The wheel report to the main program: wParam low word the message, high word the delta clamped
 // to -120..120 as a signed byte with the modifier byte above it; lParam the packed point.
 uintptr_t WheelReportWParam(uint32_t message, int32_t delta, uint32_t keys);

@@ -639,17 +639,6 @@ TEST(WheelRoute, KeysFromState) {
     EXPECT_EQ(MkShift | MkXButton1, WheelKeysFromState(false, false, true, false, false, true, false));
 }
 
-TEST(WheelRoute, SameClassComparison) {
-    auto same = [](std::u16string a, std::u16string b) {
-        return WheelSameClass(reinterpret_cast<const WChar*>(a.data()), static_cast<int>(a.size()),
-                              reinterpret_cast<const WChar*>(b.data()), static_cast<int>(b.size()));
-    };
-    EXPECT_TRUE(same(u"Edit", u"EDIT"));
-    EXPECT_FALSE(same(u"Edit", u"Edit2"));
-    EXPECT_TRUE(same(u"", u""));  // two unreadable names count as equal
-    EXPECT_FALSE(same(u"", u"Edit"));
-}
-
 TEST(WheelRoute, MoveReportInterval) {
     EXPECT_FALSE(MouseMoveReportDue(0, 1000, 0));
     EXPECT_TRUE(MouseMoveReportDue(WheelRaise, 1000, 990));

@@ -39,14 +39,6 @@ struct Decision {
     uint32_t overBar;
 };
 
-int ClassOf(HWND wnd, wchar_t* buf, int size) {
-    int n = wnd ? GetClassNameW(wnd, buf, size) : 0;
-    if (n < 0 || n >= size)
-        n = 0;
-    buf[n] = 0;
-    return n;
-}
-
 DWORD StyleOf(HWND wnd) { return static_cast<DWORD>(GetWindowLongW(wnd, GWL_STYLE)); }
 DWORD ExStyleOf(HWND wnd) { return static_cast<DWORD>(GetWindowLongW(wnd, GWL_EXSTYLE)); }
 
@@ -172,23 +164,17 @@ void SendScroll(HWND target, UINT kind, HWND ctl, uint32_t code, uint32_t repeat
                         SMTO_ABORTIFHUNG, kSendTimeoutMs, &ignored);
 }
 
-bool ClassIsNoCase(HWND wnd, const wchar_t* name) {
-    wchar_t cls[16];
-    int n = ClassOf(wnd, cls, 16);
-    return n == lstrlenW(name) && CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, cls, n, name, n) == CSTR_EQUAL;
-}
-
 } // namespace
 
 uint32_t GetScrollBarCtlDir(HWND wnd, uint32_t wanted) {
     wchar_t cls[32];
-    int n = ClassOf(wnd, cls, 32);
+    int n = GetWndClassName(wnd, cls, 32);
     return WheelScrollBarCtlDir(cls, n, StyleOf(wnd), wanted);
 }
 
 uint32_t GetNuiScrollBarDir(HWND wnd, uint32_t wanted) {
     wchar_t cls[16];
-    int n = ClassOf(wnd, cls, 16);
+    int n = GetWndClassName(wnd, cls, 16);
     return WheelNuiScrollBarDir(cls, n, StyleOf(wnd), wanted);
 }
 
@@ -339,9 +325,9 @@ WheelMsgOutcome HandleWheelMessage(int code, WPARAM removal, MSG* msg, LRESULT* 
     // Shift+Ctrl+wheel on the desktop sets the volume; the desktop must not resize its icons.
     // The shell reports the version it is manifested for, so every version from 6 on counts.
     if ((keys & (MK_SHIFT | MK_CONTROL)) == (MK_SHIFT | MK_CONTROL) && g_local.osMajor >= 6 &&
-        (mainFlag & DesktopVolume) && ClassIsNoCase(h0, L"SysListView32")) {
+        (mainFlag & DesktopVolume) && IsWndClassName(h0, L"SysListView32")) {
         HWND top = GetTopLevelWnd(h0);
-        if (top && ClassIsNoCase(top, L"Progman"))
+        if (top && IsWndClassName(top, L"Progman"))
             msg->wParam &= ~static_cast<WPARAM>(MK_CONTROL);
     }
     return WMO_CONTINUE;

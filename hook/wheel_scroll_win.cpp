@@ -54,14 +54,25 @@ bool PlainChild(HWND wnd) {
            !(ExStyleOf(wnd) & WS_EX_MDICHILD);
 }
 
+// The rectangles of the reference window and of the bar held so far are read once, not again
+// for every child the enumeration visits.
 struct BarSearch {
     HWND found;
-    HWND ref;
+    KRect held;  // found's rectangle
+    KRect ref;
     uint32_t dir;
     POINT pt;
     int cx;  // SM_CXVSCROLL
     int cy;  // SM_CYHSCROLL
 };
+
+bool ReadRect(HWND wnd, KRect* out) {
+    RECT r;
+    if (!GetWindowRect(wnd, &r))
+        return false;
+    *out = KRect{r.left, r.top, r.right, r.bottom};
+    return true;
+}
 
 BOOL CALLBACK ScrollBarNearProc(HWND bar, LPARAM lParam) {
     BarSearch* s = reinterpret_cast<BarSearch*>(lParam);
@@ -69,20 +80,14 @@ BOOL CALLBACK ScrollBarNearProc(HWND bar, LPARAM lParam) {
         return TRUE;
     if (!GetScrollBarCtlDir(bar, s->dir) && !GetNuiScrollBarDir(bar, s->dir))
         return TRUE;
-    RECT b, r;
-    if (!GetWindowRect(bar, &b) || !GetWindowRect(s->ref, &r))
+    KRect kb;
+    if (!ReadRect(bar, &kb))
         return TRUE;
-    const KRect kb = {b.left, b.top, b.right, b.bottom};
-    const KRect kr = {r.left, r.top, r.right, r.bottom};
-    KRect held = {};
-    if (s->found) {
-        RECT h;
-        if (GetWindowRect(s->found, &h))
-            held = KRect{h.left, h.top, h.right, h.bottom};
-    }
-    if (WheelBarNearTake(&kb, (StyleOf(bar) & SBS_VERT) != 0, &kr, s->dir, s->pt.x, s->pt.y, s->cx,
-                         s->cy, s->found ? &held : nullptr))
+    if (WheelBarNearTake(&kb, (StyleOf(bar) & SBS_VERT) != 0, &s->ref, s->dir, s->pt.x, s->pt.y,
+                         s->cx, s->cy, s->found ? &s->held : nullptr)) {
         s->found = bar;
+        s->held = kb;
+    }
     return TRUE;
 }
 
@@ -207,13 +212,14 @@ HWND FindScrollBarNear(HWND wnd, uint32_t direction, POINT pt) {
             }
         }
     }
-    BarSearch s = {nullptr, wnd, direction, pt, GetSystemMetrics(SM_CXVSCROLL),
+    BarSearch s = {nullptr, {}, {}, direction, pt, GetSystemMetrics(SM_CXVSCROLL),
                    GetSystemMetrics(SM_CYHSCROLL)};
-    EnumChildWindows(container, ScrollBarNearProc, reinterpret_cast<LPARAM>(&s));
+    if (ReadRect(wnd, &s.ref))
+        EnumChildWindows(container, ScrollBarNearProc, reinterpret_cast<LPARAM>(&s));
     if (s.found || container == wnd)
         return s.found;
-    s.ref = container;
-    EnumChildWindows(container, ScrollBarNearProc, reinterpret_cast<LPARAM>(&s));
+    if (ReadRect(container, &s.ref))
+        EnumChildWindows(container, ScrollBarNearProc, reinterpret_cast<LPARAM>(&s));
     return s.found;
 }
 

@@ -112,7 +112,7 @@ uint32_t WheelKeyDirection(uint32_t wheel, uint32_t keys, const KRect* client, i
 // Scroll-bar controls recognised by class: the direction of the bar (DirHorz, DirVert) when it is
 // one and matches `wanted` (0: any), else 0. `cls` is read into 32 units, style is the window's.
 uint32_t WheelScrollBarCtlDir(const WChar* cls, int len, uint32_t style, uint32_t wanted);
-// The same for the ribbon-style bar of office programs ("NUIScrollbar", read into 16 units).
+// The same for the ribbon-style bar ("NUIScrollbar", read into 16 units).
 uint32_t WheelNuiScrollBarDir(const WChar* cls, int len, uint32_t style, uint32_t wanted);
 
 // The scroll-bar search near the message window, for one enabled, visible bar control of the

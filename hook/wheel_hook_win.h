@@ -16,7 +16,7 @@ int GetActivationClass(HWND wnd, HWND top);
 // input for the time of the call. The previously active window, or null when nothing was
 // activated.
 HWND ActivateWndFromHook(HWND top);
-// The MDI child (or office workbook window, *isWorkbook set) that holds the window, or null.
+// The MDI child (or "EXCEL7" workbook window, *isWorkbook set) that holds the window, or null.
 HWND GetMdiChildWnd(HWND wnd, bool* isWorkbook);
 // The window itself or its nearest ancestor, climbing while WS_CHILD is set, whose extended
 // style has all `required` bits and none of `forbidden`; null when the chain ends first.

@@ -125,7 +125,7 @@ Decision Decide(HWND h0, uint32_t w, uint32_t keys, POINT pt) {
             d = Decision{WM_HSCROLL, WS_HSCROLL, h0, nullptr, WS_HSCROLL};
             return d;
         }
-        // The window is a scroll-bar control, or a part of an office scroll bar.
+        // The window is a scroll-bar control, or a part of a ribbon-style ("NUIScrollbar") bar.
         HWND bars[2] = {h0, nullptr};
         HWND owners[2] = {GetParent(h0), nullptr};
         if (style & WS_CHILD) {

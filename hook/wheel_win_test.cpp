@@ -101,8 +101,7 @@ class Wheel : public ::testing::Test {
 
     // Top-level windows are shown without activation: a window that activates itself (Wine
     // does that a little after the window appears) would take the focus and the capture away.
-    HWND Make(Probe* p, const WindowSpec& spec) {
-        WindowSpec s = spec;
+    HWND Make(Probe* p, WindowSpec s) {
         const bool show = (s.style & WS_VISIBLE) && !(s.style & WS_CHILD);
         if (show)
             s.style &= ~WS_VISIBLE;

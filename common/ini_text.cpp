@@ -144,6 +144,15 @@ char* PutStr(char* dst, const char* s) {
     return Put(dst, s, std::strlen(s));
 }
 
+// The line "key=value" with its CR LF; the value takes `len` bytes in the code page.
+char* PutEntry(char* w, const char* key, size_t keyLen, const WChar* value, int wlen, size_t len) {
+    w = Put(w, key, keyLen);
+    *w++ = '=';
+    if (len)
+        CpFromWide(value, wlen, w, static_cast<int>(len));
+    return PutStr(w + len, "\r\n");
+}
+
 }  // namespace
 
 int ParseDecA(const char* s) {
@@ -337,12 +346,7 @@ IniText IniSetString(const char* section, const char* key, const WChar* value, I
             w = Put(block, base, at);
             if (breakFirst)
                 w = PutStr(w, "\r\n");
-            w = Put(w, key, keyLen);
-            *w++ = '=';
-            if (a)
-                CpFromWide(value, wlen, w, static_cast<int>(a));
-            w += a;
-            w = PutStr(w, "\r\n");
+            w = PutEntry(w, key, keyLen, value, wlen, a);
             Put(w, base + at, std::strlen(base + at) + 1);
         }
     } else {
@@ -361,12 +365,7 @@ IniText IniSetString(const char* section, const char* key, const WChar* value, I
         *w++ = '[';
         w = Put(w, section, sectionLen);
         w = PutStr(w, "]\r\n");
-        w = Put(w, key, keyLen);
-        *w++ = '=';
-        if (a)
-            CpFromWide(value, wlen, w, static_cast<int>(a));
-        w += a;
-        w = PutStr(w, "\r\n");
+        w = PutEntry(w, key, keyLen, value, wlen, a);
         *w = 0;
     }
     HeapFreeBytes(base);

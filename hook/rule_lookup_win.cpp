@@ -28,7 +28,6 @@ WheelRuleCache g_wheelCache;
 struct ForeignPathCache {
     DWORD pid;
     char path[MAX_PATH];
-    int len;
     int namePos;
 };
 ForeignPathCache g_foreignPath;
@@ -185,7 +184,6 @@ DWORD LookupWheelRuleAny(HWND wnd, uint32_t mapFlags, uint32_t* flags, uint32_t*
         ForeignPathCache& c = g_foreignPath;
         c.pid = 0;
         CopyMemory(c.path, buf, static_cast<size_t>(n) + 1);
-        c.len = n;
         c.namePos = GetFileNamePosA(c.path);
         c.pid = pid;
         path = c.path;

@@ -29,10 +29,11 @@ struct RuleKind {
     uint32_t imageBit;
     uint32_t onBit;
 };
-const RuleKind kWheelRules = {L"MapFlag.ini", L"InitFlag.ini", L"Kelo64MapFlag",
+// The stems are the ones the hooks open the images by.
+const RuleKind kWheelRules = {L"MapFlag.ini", L"InitFlag.ini", KELO_RULE_STEM_WHEEL,
                               MapWheelCounter, MapWheelImage, MapWheelRulesOn};
-const RuleKind kWindowRules = {L"MapWnd.ini", L"InitWnd.ini", L"Kelo64MapWnd", MapWndCounter,
-                               MapWndImage, MapWndRulesOn};
+const RuleKind kWindowRules = {L"MapWnd.ini", L"InitWnd.ini", KELO_RULE_STEM_WINDOW,
+                               MapWndCounter, MapWndImage, MapWndRulesOn};
 
 struct MainWindow {
     HINSTANCE module;

@@ -11,6 +11,23 @@ bool IsPathSeparator(Char c) {
     return c == '\\' || c == '/' || c == ':';
 }
 
+const WChar* NextChar(const WChar* p) { return CpNextW(p); }
+const char* NextChar(const char* p) { return CpNextA(p); }
+
+// Index just past the last separator. Stepping by characters keeps a trail byte 0x5C from
+// passing for a backslash in 8-bit text.
+template <typename Char>
+int FileNamePos(const Char* path) {
+    if (!path)
+        return 0;
+    int pos = 0;
+    for (const Char* p = path; *p; p = NextChar(p)) {
+        if (IsPathSeparator(*p))
+            pos = static_cast<int>(p - path) + 1;
+    }
+    return pos;
+}
+
 WChar LowerAscii(WChar c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<WChar>(c + ('a' - 'A')) : c;
 }
@@ -40,26 +57,11 @@ int CopyStringN(WChar* dst, const WChar* src, int size) {
 }
 
 int GetFileNamePosW(const WChar* path) {
-    if (!path)
-        return 0;
-    int pos = 0;
-    for (const WChar* p = path; *p; p = CpNextW(p)) {
-        if (IsPathSeparator(*p))
-            pos = static_cast<int>(p - path) + 1;
-    }
-    return pos;
+    return FileNamePos(path);
 }
 
 int GetFileNamePosA(const char* path) {
-    if (!path)
-        return 0;
-    int pos = 0;
-    // Stepping by characters keeps a trail byte 0x5C from passing for a backslash.
-    for (const char* p = path; *p; p = CpNextA(p)) {
-        if (IsPathSeparator(*p))
-            pos = static_cast<int>(p - path) + 1;
-    }
-    return pos;
+    return FileNamePos(path);
 }
 
 int GetExtensionPosW(const WChar* s) {

@@ -21,10 +21,6 @@ int ModulePath(WCHAR (&self)[MAX_PATH]) {
     return static_cast<int>(n);
 }
 
-bool IsPathSeparator(WChar c) {
-    return c == '\\' || c == '/' || c == ':';
-}
-
 // Copies the pieces into out when all of them and a terminator fit; returns the total length,
 // or 0 (with out emptied) when they do not. A null out asks for the length.
 int Join(WChar* out, int cap, const WChar* a, int alen, const WChar* b, int blen,
@@ -74,10 +70,9 @@ int IniMakePath(WChar* out, int cap, const WChar* name) {
                        CompareNoCaseW(name + dot + 1, L"ini") == 0;
     if (!isIni)
         return GetModulePathExt(out, cap, L"ini");
-    for (int i = 0; i < nameLen; ++i) {
-        if (IsPathSeparator(name[i]))
-            return Join(out, cap, name, nameLen, L"", 0, L"", 0);
-    }
+    // A name with a folder part is used as it stands.
+    if (GetFileNamePosW(name) > 0)
+        return Join(out, cap, name, nameLen, L"", 0, L"", 0);
     WCHAR self[MAX_PATH];
     const int n = ModulePath(self);
     if (!n)

@@ -35,7 +35,6 @@ void StartNotifications(VolEndpoint* e, HWND wnd, UINT msg, int steps) {
   e->notify.wnd = wnd;
   e->notify.msg = msg;
   e->notify.state.steps = steps;
-  e->notify.state.lastMute = ReadMute(e->volume);
   e->volumeCallback = CAudioEndpointVolumeCallback::Create(e);
   if (e->volumeCallback && FAILED(e->volume->RegisterControlChangeNotify(e->volumeCallback))) {
     VolRelease(e->volumeCallback);

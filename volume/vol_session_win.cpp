@@ -79,7 +79,6 @@ VolSession* SessionOpen(HWND wnd, UINT msg, int steps) {
     s->notify.wnd = wnd;
     s->notify.msg = msg;
     s->notify.state.steps = steps;
-    s->notify.state.lastMute = ReadMute(s->simple);
     s->events = CAudioSessionEvents::Create(s);
     if (s->events && FAILED(s->control->RegisterAudioSessionNotification(s->events))) {
       VolRelease(s->events);

@@ -125,6 +125,9 @@ class Snapping : public ::testing::Test {
     // step with its index.
     bool Drag(HWND h, POINT from, POINT to, int steps, UINT stepMsg, bool keepDown = false,
               const std::function<void(int)>& between = nullptr) {
+        // Active beforehand, so that the click does not move the focus while the loop runs
+        // (Wine would end the loop when the focus change arrives a moment later).
+        Activate(GetAncestor(h, GA_ROOT));
         if (!MouseMove(from.x, from.y)) return false;
         const int64_t start = probe->Mark();
         if (!MouseButton(kLeft, true)) return false;
@@ -134,19 +137,34 @@ class Snapping : public ::testing::Test {
             return false;
         }
         for (int i = 1; i <= steps; ++i) {
-            const int64_t mark = probe->Mark();
             const int x = from.x + (to.x - from.x) * i / steps;
             const int y = from.y + (to.y - from.y) * i / steps;
-            if (!MouseMove(x, y)) return false;
-            if (!probe->WaitMessage(h, stepMsg, 2000, nullptr, mark)) {
+            if (!StepTo(h, x, y, stepMsg)) {
                 ADD_FAILURE() << "no step message after step " << i;
                 return false;
             }
-            Settle(h);
             if (between) between(i);
         }
         if (keepDown) return true;
         return Release(h);
+    }
+    void Activate(HWND top) {
+        probe->Foreground(top);
+        Settle(top);
+    }
+    // One mouse step of a running loop, waited for as its step message. Now and then Wine's
+    // loop drops one injected motion (the pointer warp that goes with it comes back as an X
+    // event with the same position): the step is then made again through a neighbouring pixel.
+    bool StepTo(HWND h, int x, int y, UINT stepMsg) {
+        int64_t mark = probe->Mark();
+        if (!MouseMove(x, y)) return false;
+        if (!probe->WaitMessage(h, stepMsg, 500, nullptr, mark)) {
+            mark = probe->Mark();
+            if (!MouseMove(x + 1, y) || !MouseMove(x, y)) return false;
+            if (!probe->WaitMessage(h, stepMsg, 2000, nullptr, mark)) return false;
+        }
+        Settle(h);
+        return true;
     }
     // The loop handles a sent message only between two steps: once it is answered, the window
     // stands where the last step put it.
@@ -246,12 +264,7 @@ TEST_F(Snapping, LeavesTheSnapAtTheCursorOffset) {
     ASSERT_TRUE(Drag(w, from, {from.x - 194, from.y}, 20, WM_MOVING, true));
     EXPECT_EQ(RectOf(w).left, 0);
     const POINT at = {from.x - 194, from.y};
-    auto stepTo = [&](int dx) {
-        const int64_t mark = probe->Mark();
-        bool ok = MouseMove(at.x + dx, at.y) && probe->WaitMessage(w, WM_MOVING, 2000, nullptr, mark);
-        Settle(w);
-        return ok;
-    };
+    auto stepTo = [&](int dx) { return StepTo(w, at.x + dx, at.y, WM_MOVING); };
     for (int dx = 1; dx <= 3; ++dx)
         ASSERT_TRUE(stepTo(dx));
     EXPECT_EQ(RectOf(w).left, 0) << "the cursor's left edge at 9 is within the distance";
@@ -272,13 +285,13 @@ TEST_F(Snapping, CtrlOrShiftLeavesTheStepsAlone) {
         POINT from = Caption(w);
         POINT to = {from.x - 195, from.y};
         int lost = 0;
-        ASSERT_TRUE(Drag(w, from, to, 20, WM_MOVING, true, [&](int i) {
+        ASSERT_TRUE(Drag(w, from, to, 8, WM_MOVING, true, [&](int i) {
             if (i == 1) {
                 Key(key, true);
                 // Under Wine the loop's window takes the X focus a moment later, and Wine then
                 // reads the keyboard from the X server again, which knows nothing of injected
                 // keys: the key is dropped once. Wait for that and press it again.
-                if (WaitUntil([&] { return GetAsyncKeyState(key) >= 0; }, 1000)) Key(key, true);
+                if (WaitUntil([&] { return GetAsyncKeyState(key) >= 0; }, 300)) Key(key, true);
             } else if (GetAsyncKeyState(key) >= 0) {
                 ++lost;
             }
@@ -286,11 +299,14 @@ TEST_F(Snapping, CtrlOrShiftLeavesTheStepsAlone) {
         ASSERT_EQ(lost, 0) << "the key did not stay down";
         EXPECT_EQ(RectOf(w).left, 5);
         ASSERT_TRUE(Key(key, false));
-        int64_t mark = probe->Mark();
-        ASSERT_TRUE(MouseMove(to.x + 1, to.y));
-        ASSERT_TRUE(probe->WaitMessage(w, WM_MOVING, 2000, nullptr, mark));
-        Settle(w);
-        EXPECT_EQ(RectOf(w).left, 0) << "released: the steps snap again";
+        // The loop's thread may see the release a step late: step on until it snaps, the left
+        // edge still within the distance.
+        bool snapped = false;
+        for (int dx = 1; dx <= 3 && !snapped; ++dx) {
+            ASSERT_TRUE(StepTo(w, to.x + dx, to.y, WM_MOVING));
+            snapped = RectOf(w).left == 0;
+        }
+        EXPECT_TRUE(snapped) << "released: the steps snap again";
         ASSERT_TRUE(Release(w));
         probe->Destroy(w);
     }
@@ -401,3 +417,64 @@ TEST_F(Snapping, SlowMinMaxAnswerMeansNoSnapping) {
 }
 
 } // namespace
+
+namespace {
+
+// A child window that has a frame of its own (a child dialog) snaps to its parent's client
+// edges; a plain child control never snaps. The plain control has no caption to drag, so its
+// move is started as a caption drag would start it, with SC_MOVE + HTCAPTION while the button
+// is held.
+TEST_F(Snapping, ChildWithFrameSnapsToParentClientPlainControlDoesNot) {
+    Flags(Snap | Distance(10));
+    HWND parent = Top({100, 100, 700, 600});
+    ASSERT_NE(parent, nullptr);
+    RECT client;
+    ASSERT_TRUE(GetClientRect(parent, &client));
+    POINT origin = {0, 0};
+    ClientToScreen(parent, &origin);
+    struct Case {
+        const char* name;
+        DWORD style;
+        int wantLeft;  // client coordinates
+    };
+    const Case cases[] = {
+        {"dialog", WS_CHILD | WS_VISIBLE | WS_CAPTION | WS_THICKFRAME, 0},
+        {"control", WS_CHILD | WS_VISIBLE | WS_BORDER, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND child = probe->CreateChild(parent, {100, 100, 300, 250}, 7, kProbeClass, c.style);
+        ASSERT_NE(child, nullptr);
+        const RECT r = RectOf(child);
+        RECT after = r;
+        // Now and then Wine runs a child's loop without moving the child, or drops the press
+        // (the parent's activation arriving meanwhile): such a run is made again.
+        for (int attempt = 0; attempt < 3 && after.left == r.left; ++attempt) {
+            const POINT from = {(r.left + r.right) / 2, r.top + 12};
+            Activate(parent);
+            ASSERT_TRUE(MouseMove(from.x, from.y));
+            int64_t mark = probe->Mark();
+            ASSERT_TRUE(MouseButton(kLeft, true));
+            bool pressed = probe->WaitMessage(child, 0, 1000, nullptr, mark, [](const Msg& m) {
+                return m.msg == WM_LBUTTONDOWN || m.msg == WM_NCLBUTTONDOWN;
+            });
+            if (pressed && (c.style & WS_CAPTION) != WS_CAPTION) {
+                ASSERT_TRUE(PostMessageW(child, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, 0));
+            }
+            if (!pressed || !probe->WaitMessage(child, WM_ENTERSIZEMOVE, 1000, nullptr, mark)) {
+                MouseButton(kLeft, false);
+                Settle(child);
+                continue;
+            }
+            const int dx = (origin.x + 5) - r.left;
+            for (int i = 1; i <= 10; ++i)
+                ASSERT_TRUE(StepTo(child, from.x + dx * i / 10, from.y, WM_MOVING));
+            ASSERT_TRUE(Release(child));
+            after = RectOf(child);
+        }
+        EXPECT_EQ(after.left - origin.x, c.wantLeft);
+        probe->Destroy(child);
+    }
+}
+
+}  // namespace

@@ -1,15 +1,10 @@
 #include "main/program_start.h"
 
+#include "common/strutil.h"
+
 namespace {
 
 bool IsPathSeparator(WChar c) { return c == '\\' || c == '/' || c == ':'; }
-
-int Length(const WChar* s) {
-    int n = 0;
-    while (s[n])
-        ++n;
-    return n;
-}
 
 // Appends at most `n` units of `src` while the whole stays below `cap` units.
 void Append(WChar* dst, int& len, const WChar* src, int n, int cap) {
@@ -64,8 +59,8 @@ bool BuildStartCommand(const WChar* text, const WChar* argument, const WChar* pr
             DirectoryOf(text, token, out->directory);
             Append(out->commandLine, len, text, cap, cap + 1);
         } else {
-            int dirLen = Length(programDir);
-            if (dirLen + Length(text) + 3 > cap)
+            int dirLen = StringLengthW(programDir);
+            if (dirLen + StringLengthW(text) + 3 > cap)
                 return false;
             Append(out->commandLine, len, KW("\""), 1, cap + 1);
             Append(out->commandLine, len, programDir, dirLen, cap + 1);

@@ -21,6 +21,15 @@ bool SameNoCase(const char* a, const char* b, uint32_t n) {
     return true;
 }
 
+// A rule's text of `len` bytes against the window's: the same length, or with `prefix` at
+// least as long, and equal over the rule's bytes.
+bool TextMatches(const uint8_t* rule, uint32_t len, const char* have, uint32_t haveLen,
+                 bool prefix) {
+    if (prefix ? haveLen < len : haveLen != len)
+        return false;
+    return SameNoCase(reinterpret_cast<const char*>(rule), have, len);
+}
+
 int Clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 }  // namespace
@@ -67,7 +76,7 @@ uint32_t MatchRuleImage(const void* image, size_t size, const RuleWindowFacts* w
                 have = path + namePos;
                 haveLen = static_cast<uint32_t>(pathLen - namePos);
             }
-            if (haveLen != fileLen || !SameNoCase(reinterpret_cast<const char*>(b + off), have, fileLen))
+            if (!TextMatches(b + off, fileLen, have, haveLen, false))
                 continue;
         }
 
@@ -76,10 +85,8 @@ uint32_t MatchRuleImage(const void* image, size_t size, const RuleWindowFacts* w
             uint32_t off = Get32(rec + kRecClassOff);
             if (!Inside(off, classLen, limit))
                 continue;
-            uint32_t have = static_cast<uint32_t>(clsLen);
-            if ((flags & kRuleClassPrefix) ? have < classLen : have != classLen)
-                continue;
-            if (!SameNoCase(reinterpret_cast<const char*>(b + off), cls, classLen))
+            if (!TextMatches(b + off, classLen, cls, static_cast<uint32_t>(clsLen),
+                             (flags & kRuleClassPrefix) != 0))
                 continue;
         }
 
@@ -97,10 +104,8 @@ uint32_t MatchRuleImage(const void* image, size_t size, const RuleWindowFacts* w
                     title = titleBuf;
                 }
             }
-            uint32_t have = static_cast<uint32_t>(titleLen);
-            if ((flags & kRuleTitlePrefix) ? have < ruleTitleLen : have != ruleTitleLen)
-                continue;
-            if (!SameNoCase(reinterpret_cast<const char*>(b + off), title, ruleTitleLen))
+            if (!TextMatches(b + off, ruleTitleLen, title, static_cast<uint32_t>(titleLen),
+                             (flags & kRuleTitlePrefix) != 0))
                 continue;
         }
 

@@ -416,6 +416,45 @@ TEST_F(Snapping, SlowMinMaxAnswerMeansNoSnapping) {
     EXPECT_EQ(RectOf(w).left, 0) << "answering at once, it snaps again";
 }
 
+
+// A window destroyed in the middle of its move: the end is reported, nothing is left behind,
+// and the next window of the process snaps again. (Wine's probe then no longer quits when
+// asked, the loop of the destroyed window living on in it: this probe of its own is ended.)
+TEST_F(Snapping, WindowDestroyedDuringItsMove) {
+    Flags(Snap | SizeTip | Distance(10));
+    Probe own;
+    ASSERT_TRUE(own.Start());
+    Probe* shared = probe;
+    probe = &own;
+    struct Restore {
+        Probe** slot;
+        Probe* value;
+        ~Restore() { *slot = value; }
+    } restore = {&probe, shared};
+    HWND w = own.CreateTop({200, 400, 500, 600});
+    ASSERT_NE(w, nullptr);
+    POINT from = Caption(w);
+    ASSERT_TRUE(Drag(w, from, {from.x - 50, from.y}, 5, WM_MOVING, true));
+    owner->Clear();
+    ASSERT_TRUE(own.Destroy(w));
+    MouseButton(kLeft, false);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            for (const auto& r : owner->records())
+                if ((r.wParam == WM_CAPTURECHANGED || r.wParam == WM_EXITSIZEMOVE) &&
+                    reinterpret_cast<HWND>(r.lParam) == w)
+                    return true;
+            return false;
+        },
+        2000));
+    HWND next = own.CreateTop({200, 400, 500, 600});
+    ASSERT_NE(next, nullptr);
+    from = Caption(next);
+    ASSERT_TRUE(Drag(next, from, {from.x - 195, from.y}, 10, WM_MOVING));
+    EXPECT_EQ(RectOf(next).left, 0);
+    TerminateProcess(own.process(), 0);
+    WaitForSingleObject(own.process(), 2000);
+}
 } // namespace
 
 namespace {

@@ -1,0 +1,158 @@
+// The call-window hook's reports, for real: probe windows in another process activated and
+// scrolled by injected input, the hook installed from here with a recorder as its owner.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "common/config.h"
+#include "tests/harness/harness.h"
+
+using namespace harness;
+
+namespace {
+
+constexpr UINT kCallWndMsg = 0x8016;
+
+struct CallWndDll {
+    HMODULE module = nullptr;
+    uint32_t (*SetHookFlag)(uint32_t, uint32_t, uint32_t, uint32_t) = nullptr;
+    int (*SetHookCallWnd)(HWND, UINT, DWORD) = nullptr;
+    int (*UnHookCallWnd)() = nullptr;
+};
+
+template <class F> bool BindExport(HMODULE m, const char* name, F& out) {
+    FARPROC p = GetProcAddress(m, name);
+    std::memcpy(&out, &p, sizeof p);
+    return p != nullptr;
+}
+
+class CallWndHook : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        dll.module = LoadLibraryW(BinPath(L"KHookW64.dll").c_str());
+        ASSERT_NE(dll.module, nullptr);
+        ASSERT_TRUE(BindExport(dll.module, "SetHookFlag", dll.SetHookFlag) &&
+                    BindExport(dll.module, "SetHookCallWnd", dll.SetHookCallWnd) &&
+                    BindExport(dll.module, "UnHookCallWnd", dll.UnHookCallWnd));
+    }
+    void SetUp() override {
+        ASSERT_TRUE(probe.Start());
+        owner = new MessageRecorder(kCallWndMsg);
+        dll.UnHookCallWnd();
+        ASSERT_EQ(dll.SetHookCallWnd(owner->hwnd(), kCallWndMsg, 0), 1);
+    }
+    void TearDown() override {
+        MouseButton(kLeft, false);
+        dll.UnHookCallWnd();
+        dll.SetHookFlag(0, 0, 0, 0);
+        delete owner;
+        probe.Stop();
+    }
+    // Index of the first record from `from` on with this wParam (and lParam when given); -1.
+    int FindRecord(WPARAM wParam, size_t from = 0) const {
+        const auto& recs = owner->records();
+        for (size_t i = from; i < recs.size(); ++i)
+            if (recs[i].wParam == wParam) return static_cast<int>(i);
+        return -1;
+    }
+    bool WaitRecord(WPARAM wParam, DWORD ms) {
+        return WaitUntil([&] { return FindRecord(wParam) >= 0; }, ms);
+    }
+
+    static CallWndDll dll;
+    Probe probe;
+    MessageRecorder* owner = nullptr;
+};
+CallWndDll CallWndHook::dll;
+
+// Activating a top-level window reports it with the activation flag.
+TEST_F(CallWndHook, ActivationIsReported) {
+    HWND w = probe.CreateTop({300, 300, 600, 500});
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(probe.Foreground(w));
+    const WPARAM want = MAKEWPARAM(WM_NCACTIVATE, 1);
+    ASSERT_TRUE(WaitRecord(want, 2000));
+    bool forW = false;
+    for (const auto& r : owner->records())
+        if (r.wParam == want && reinterpret_cast<HWND>(r.lParam) == w) forW = true;
+    EXPECT_TRUE(forW);
+}
+
+// Dragging the thumb of a window's own vertical bar with ScrollTip: one start report with the
+// bar, a report per SB_THUMBTRACK with the track position, then SB_THUMBPOSITION; none of it
+// without ScrollTip.
+TEST_F(CallWndHook, ThumbTrackingOfAStandardBar) {
+    for (bool tip : {true, false}) {
+        SCOPED_TRACE(tip ? "ScrollTip" : "off");
+        owner->Clear();
+        dll.SetHookFlag(tip ? ScrollTip : 0, 0, 0, 0);
+        WindowSpec spec;
+        spec.style = WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_VISIBLE;
+        spec.rect = {300, 200, 600, 600};
+        spec.flags = probe::PF_SCROLLS;
+        spec.vscroll = {SB_VERT, 0, 100, 10, 0};
+        HWND w = probe.Create(spec);
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(probe.Foreground(w));
+        RECT client;
+        ASSERT_TRUE(GetClientRect(w, &client));
+        POINT origin = {0, 0};
+        ClientToScreen(w, &origin);
+        const POINT thumb = {origin.x + client.right + GetSystemMetrics(SM_CXVSCROLL) / 2,
+                             origin.y + GetSystemMetrics(SM_CYVSCROLL) + 4};
+        DWORD_PTR hit = 0;
+        SendMessageTimeoutW(w, WM_NCHITTEST, 0, MAKELPARAM(thumb.x, thumb.y), SMTO_ABORTIFHUNG,
+                            1000, &hit);
+        ASSERT_EQ(hit, static_cast<DWORD_PTR>(HTVSCROLL));
+        ASSERT_TRUE(MouseMove(thumb.x, thumb.y));
+        int64_t mark = probe.Mark();
+        ASSERT_TRUE(MouseButton(kLeft, true));
+        for (int i = 1; i <= 4; ++i) {
+            ASSERT_TRUE(MouseMove(thumb.x, thumb.y + 20 * i));
+            ASSERT_TRUE(probe.WaitMessage(w, WM_VSCROLL, 2000, nullptr, mark, [](const Msg& m) {
+                return LOWORD(m.wParam) == SB_THUMBTRACK;
+            }));
+            mark = probe.Mark();
+        }
+        ASSERT_TRUE(MouseButton(kLeft, false));
+        ASSERT_TRUE(probe.WaitMessage(w, WM_VSCROLL, 2000, nullptr, mark, [](const Msg& m) {
+            return LOWORD(m.wParam) == SB_THUMBPOSITION;
+        }));
+        const WPARAM start = MAKEWPARAM(WM_VSCROLL, MAKEWORD(0x0F, SB_VERT));
+        const WPARAM track = MAKEWPARAM(WM_VSCROLL, MAKEWORD(SB_THUMBTRACK, SB_VERT));
+        const WPARAM final = MAKEWPARAM(WM_VSCROLL, MAKEWORD(SB_THUMBPOSITION, SB_VERT));
+        if (!tip) {
+            PumpFor(200);
+            EXPECT_EQ(FindRecord(start), -1);
+            EXPECT_EQ(FindRecord(track), -1);
+            probe.Destroy(w);
+            continue;
+        }
+        ASSERT_TRUE(WaitRecord(final, 2000));
+        const auto& recs = owner->records();
+        const int s = FindRecord(start);
+        ASSERT_GE(s, 0);
+        EXPECT_EQ(reinterpret_cast<HWND>(recs[s].lParam), w) << "the window's own bar";
+        EXPECT_EQ(FindRecord(start, s + 1), -1) << "one start per drag";
+        const int t = FindRecord(track, s);
+        ASSERT_GT(t, s);
+        int tracks = 0;
+        LPARAM lastTrack = -1;
+        for (size_t i = 0; i < recs.size(); ++i)
+            if (recs[i].wParam == track) {
+                ++tracks;
+                EXPECT_GE(recs[i].lParam, lastTrack) << "the thumb went down";
+                lastTrack = recs[i].lParam;
+            }
+        EXPECT_GE(tracks, 4);
+        EXPECT_GT(lastTrack, 0);
+        const int f = FindRecord(final);
+        EXPECT_GT(f, t);
+        EXPECT_EQ(recs[f].lParam, lastTrack) << "the final position is the last track position";
+        probe.Destroy(w);
+    }
+}
+
+}  // namespace

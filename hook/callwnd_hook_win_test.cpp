@@ -2,6 +2,7 @@
 // scrolled by injected input, the hook installed from here with a recorder as its owner.
 #include <windows.h>
 
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -152,6 +153,51 @@ TEST_F(CallWndHook, ThumbTrackingOfAStandardBar) {
         EXPECT_GT(f, t);
         EXPECT_EQ(recs[f].lParam, lastTrack) << "the final position is the last track position";
         probe.Destroy(w);
+    }
+}
+
+
+// A double click on empty space of the desktop's file view (Wine has no shell of its own: a
+// "Progman" window with a "SHELLDLL_DefView" holding a "SysListView32" stands in for it) is
+// reported with ClickRunFileSet; the same view under another top-level window is not.
+TEST_F(CallWndHook, DesktopBlankDoubleClick) {
+    struct Case {
+        const wchar_t* topClass;
+        bool reported;
+    };
+    const Case cases[] = {{L"Progman", true}, {L"KeloNotTheDesktop", false}};
+    dll.SetHookFlag(ClickRunFileSet, 0, 0, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reported);
+        owner->Clear();
+        WindowSpec top;
+        top.cls = c.topClass;
+        top.style = WS_POPUP | WS_VISIBLE;
+        top.rect = {200, 200, 600, 500};
+        HWND desk = probe.Create(top);
+        ASSERT_NE(desk, nullptr);
+        HWND view = probe.CreateChild(desk, {0, 0, 400, 300}, 1, L"SHELLDLL_DefView");
+        ASSERT_NE(view, nullptr);
+        HWND list = probe.CreateChild(view, {0, 0, 400, 300}, 1, L"SysListView32",
+                                      WS_CHILD | WS_VISIBLE | LVS_ICON);
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(probe.Foreground(desk));
+        const POINT p = {400, 350};
+        int64_t mark = probe.Mark();
+        ASSERT_TRUE(Click(p.x, p.y));
+        ASSERT_TRUE(Click(p.x, p.y));
+        ASSERT_TRUE(probe.WaitMessage(list, WM_LBUTTONDBLCLK, 2000, nullptr, mark));
+        Msg notify;
+        ASSERT_TRUE(probe.WaitMessage(view, WM_NOTIFY, 2000, &notify, mark));
+        const WPARAM want = MAKEWPARAM(WM_NOTIFY, 0);
+        if (c.reported) {
+            ASSERT_TRUE(WaitRecord(want, 2000));
+            EXPECT_EQ(reinterpret_cast<HWND>(owner->records()[FindRecord(want)].lParam), view);
+        } else {
+            PumpFor(200);
+            EXPECT_EQ(FindRecord(want), -1);
+        }
+        probe.Destroy(desk);
     }
 }
 

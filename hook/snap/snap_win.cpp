@@ -121,17 +121,20 @@ bool Subclass(HWND wnd) {
     // SnapWndProc already there would be a chain whose previous procedure is not known here.
     if (!current || current == OwnProc())
         return false;
+    // Served before the procedure is replaced: a message that arrives at once finds it.
     g_snap.unicode = unicode;
     g_snap.prev = reinterpret_cast<WNDPROC>(current);
+    g_snap.live = true;
+    g_snap.subclassed = true;
     const LONG_PTR old = SetProc(wnd, unicode, OwnProc());
     if (!old) {
         if (ProcOf(wnd, unicode) == OwnProc())
             SetProc(wnd, unicode, current);
+        g_snap.live = false;
+        g_snap.subclassed = false;
         return false;
     }
     g_snap.prev = reinterpret_cast<WNDPROC>(old);
-    g_snap.live = true;
-    g_snap.subclassed = true;
     return true;
 }
 

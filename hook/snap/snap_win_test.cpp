@@ -417,6 +417,42 @@ TEST_F(Snapping, SlowMinMaxAnswerMeansNoSnapping) {
 }
 
 
+// Without snapping the size reports come from the hook with the proposed rectangles, and the
+// sizes that took effect are reported with the edge; SizeAlpha makes the window translucent
+// while it is sized.
+TEST_F(Snapping, SizeAlphaAndReportsWithoutSnapping) {
+    Flags(SizeAlpha | SizeTip | Level(4));
+    HWND w = Top({300, 300, 600, 500});
+    ASSERT_NE(w, nullptr);
+    POINT from = {598, 400};
+    ASSERT_EQ(HitTest(w, from), HTRIGHT);
+    owner->Clear();
+    BYTE during = 255;
+    bool layered = false;
+    ASSERT_TRUE(Drag(w, from, {from.x + 40, from.y}, 4, WM_SIZING, true, [&](int i) {
+        if (i == 4) layered = WaitUntil([&] { return Layered(w, &during) && during == 100; }, 500);
+    }));
+    EXPECT_TRUE(layered) << "level 4: alpha 100";
+    ASSERT_TRUE(Release(w));
+    auto recs = Reports(w);
+    EXPECT_FALSE(Layered(w, nullptr));
+    int sizing = 0, changed = 0;
+    for (const auto& r : recs) {
+        if (LOWORD(r.wParam) == WM_SIZING) {
+            ++sizing;
+            EXPECT_EQ(HIWORD(r.wParam), WMSZ_RIGHT);
+            EXPECT_EQ(HIWORD(r.lParam), 200);
+        }
+        if (LOWORD(r.wParam) == WM_WINDOWPOSCHANGED) {
+            ++changed;
+            EXPECT_EQ(HIWORD(r.wParam), WMSZ_RIGHT);
+        }
+    }
+    EXPECT_GE(sizing, 4);
+    EXPECT_GE(changed, 1);
+    EXPECT_EQ(RectOf(w).right, 640);
+}
+
 // A window destroyed in the middle of its move: the end is reported, nothing is left behind,
 // and the next window of the process snaps again. (Wine's probe then no longer quits when
 // asked, the loop of the destroyed window living on in it: this probe of its own is ended.)

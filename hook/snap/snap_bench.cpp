@@ -6,7 +6,6 @@
 
 namespace {
 
-using namespace SnapWndFlag;
 
 constexpr SnapRect kScreen = {0, 0, 1920, 1080};
 

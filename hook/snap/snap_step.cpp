@@ -167,26 +167,24 @@ uint32_t ApplySnapDeltas(SnapRect* r, SnapDeltas* d, uint32_t stepCode, int32_t 
 }
 
 bool SnapMoveSizeWatched(uint32_t wndFlag) {
-    using namespace SnapWndFlag;
     return (wndFlag & (Snap | MoveAlpha | SizeAlpha | SizeTip)) != 0;
 }
 
 uint32_t SnapMergeFlags(uint32_t wndFlag, bool ruleFound, uint32_t ruleFlags) {
-    using namespace SnapWndFlag;
     constexpr uint32_t kRuleBits = Snap | SnapInside | MoveAlpha | SizeAlpha | NoSnapTarget;
     if (!ruleFound) return wndFlag;
     return (wndFlag & ~kRuleBits) | (ruleFlags & kRuleBits);
 }
 
 int32_t SnapThreshold(uint32_t wndFlag) {
-    return static_cast<int32_t>((wndFlag & SnapWndFlag::SnapPixels) >> 16);
+    return static_cast<int32_t>((wndFlag & SnapPixels) >> 16);
 }
 
 bool SnapShouldPrepare(uint32_t merged, int32_t threshold, bool otherSubclassed, uint32_t style) {
-    if (!(merged & SnapWndFlag::Snap) || threshold == 0 || otherSubclassed) return false;
+    if (!(merged & Snap) || threshold == 0 || otherSubclassed) return false;
     if (!(style & kSnapWsChild)) return true;
     // Child windows snap only when they have a frame of their own: dialogs, not controls.
-    if (merged & SnapWndFlag::NoSnapChildWnd) return false;
+    if (merged & NoSnapChildWnd) return false;
     return (style & (kSnapWsDlgFrame | kSnapWsThickFrame)) != 0;
 }
 
@@ -199,7 +197,7 @@ void SnapSessionBegin(SnapSession* s, uint32_t merged, int32_t threshold, uint32
     s->child = (style & kSnapWsChild) != 0;
     s->boundsMode = kSnapBoundsWindow;
     s->offsets = {0, 0, 0, 0};
-    if ((merged & SnapWndFlag::SnapRgn) && boundsMode != kSnapBoundsWindow) {
+    if ((merged & SnapRgn) && boundsMode != kSnapBoundsWindow) {
         const SnapRect b = SnapClampRect(bounds);
         s->boundsMode = boundsMode == kSnapBoundsFrame ? kSnapBoundsFrame : kSnapBoundsRegion;
         s->offsets = {w.left - b.left, w.top - b.top, w.right - b.right, w.bottom - b.bottom};
@@ -266,7 +264,7 @@ bool SnapStep(SnapSession* s, const SnapStepInput& in, SnapRect* out) {
     const SnapRect b{r.left - off.left, r.top - off.top, r.right - off.right,
                      r.bottom - off.bottom};
     SnapRect area = SnapClampRect(in.area);
-    if (s->child && (s->flags & SnapWndFlag::NoSnapRgnClient)) {
+    if (s->child && (s->flags & NoSnapRgnClient)) {
         area = {area.left - off.left, area.top - off.top, area.right - off.right,
                 area.bottom - off.bottom};
     }
@@ -283,7 +281,7 @@ bool SnapStep(SnapSession* s, const SnapStepInput& in, SnapRect* out) {
     }
     DockOutside(&d, b, s->targets, a);
     const int32_t t = a / 2;
-    if ((s->flags & SnapWndFlag::SnapInside) && t != 0) {
+    if ((s->flags & SnapInside) && t != 0) {
         SnapDeltas inside{b.left - area.left, b.top - area.top, area.right - b.right,
                           area.bottom - b.bottom};
         AlignInside(&inside, b, s->targets, t);

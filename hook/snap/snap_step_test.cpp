@@ -14,7 +14,6 @@ static std::ostream& operator<<(std::ostream& os, const SnapRect& r) {
 
 namespace {
 
-using namespace SnapWndFlag;
 
 constexpr SnapRect kScreen = {0, 0, 1920, 1080};
 

@@ -217,7 +217,7 @@ int SnapBoundsFromRegion(const SnapRect& windowRect, int rgnType, const SnapRect
 
 void SnapCollectBegin(SnapCollect* c, SnapTargetList* list, uint32_t flags, SnapArea* freeArea) {
     c->list = list;
-    c->freeArea = (flags & SnapWndFlag::SnapHide) ? nullptr : freeArea;
+    c->freeArea = (flags & SnapHide) ? nullptr : freeArea;
     c->flags = flags;
     list->count = 0;
 }
@@ -231,23 +231,23 @@ int SnapJudgeWindow(const SnapCollect* c, const SnapWindowFacts& f) {
     if (c->list->count >= kSnapTargetCap) return kSnapStop;
     if (!f.visible || f.isMoving || f.otherParent) return kSnapSkip;
     if (SnapRectEmpty(f.windowRect)) return kSnapSkip;
-    if ((c->flags & SnapWndFlag::NoSnapLay) && IsClickThrough(f.exStyle)) return kSnapSkip;
+    if ((c->flags & NoSnapLay) && IsClickThrough(f.exStyle)) return kSnapSkip;
     // Excluded by its rule, but the user still sees it and not what it covers.
     if (f.ruleExcludes) return kSnapHideOnly;
     return kSnapTake;
 }
 
 bool SnapWantsBounds(uint32_t flags) {
-    return (flags & SnapWndFlag::SnapRgn) != 0;
+    return (flags & SnapRgn) != 0;
 }
 
 bool SnapBoundsUseCompositor(uint32_t flags) {
-    return (flags & SnapWndFlag::NoSnapDWM) == 0;
+    return (flags & NoSnapDWM) == 0;
 }
 
 bool SnapNeedsShape(const SnapCollect* c, const SnapWindowFacts& f) {
     if (!c->freeArea) return false;
-    return !((c->flags & SnapWndFlag::NoSnapLay) && (f.exStyle & kSnapWsExLayered));
+    return !((c->flags & NoSnapLay) && (f.exStyle & kSnapWsExLayered));
 }
 
 bool SnapCollectWindow(SnapCollect* c, int verdict, const SnapWindowFacts& f,

@@ -5,6 +5,8 @@
 // and keeps nothing else. Everything here is allocation-free and works on caller storage.
 #include <cstdint>
 
+#include "common/config.h"
+
 // Same layout as RECT (right and bottom exclusive) and POINT, so the Win32 side can copy them.
 struct SnapRect {
     int32_t left, top, right, bottom;
@@ -12,25 +14,6 @@ struct SnapRect {
 struct SnapPoint {
     int32_t x, y;
 };
-
-// WndFlag bits read by snapping (the same bits as in "Kelo64.ini").
-namespace SnapWndFlag {
-constexpr uint32_t Snap = 0x00000001;
-constexpr uint32_t SnapHide = 0x00000002;
-constexpr uint32_t SnapRgn = 0x00000004;
-constexpr uint32_t NoSnapLay = 0x00000008;
-constexpr uint32_t NoSnapChildWnd = 0x00000010;
-constexpr uint32_t NoSnapRgnClient = 0x00000020;
-constexpr uint32_t NoSnapDWM = 0x00000040;
-constexpr uint32_t SnapInside = 0x00000080;
-constexpr uint32_t MoveAlpha = 0x00000100;
-constexpr uint32_t SizeAlpha = 0x00000200;
-constexpr uint32_t NoAlphaDirectX = 0x00000400;
-constexpr uint32_t SizeTip = 0x00001000;
-constexpr uint32_t NoSnapTarget = 0x00008000;
-constexpr uint32_t SnapPixels = 0x00FF0000;
-constexpr uint32_t MoveSizeAlpha = 0x0F000000;
-} // namespace SnapWndFlag
 
 // The system's style bits that snapping reads.
 constexpr uint32_t kSnapWsChild = 0x40000000;

@@ -6,7 +6,6 @@
 
 namespace {
 
-using namespace SnapWndFlag;
 
 // One window of a fake desktop, listed from the top of the Z order down.
 struct FakeWnd {

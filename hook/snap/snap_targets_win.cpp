@@ -207,7 +207,7 @@ int CollectSnapTargets(SnapTargetList* list, uint32_t flags, HWND moving,
     SnapArea area;
     SnapAreaInit(&area, storage, kSnapAreaCapDefault);
     SnapArea* freeArea = nullptr;
-    if (!(flags & SnapWndFlag::SnapHide)) {
+    if (!(flags & SnapHide)) {
         if (parent) {
             RECT rc;
             if (GetClientRect(parent, &rc)) {

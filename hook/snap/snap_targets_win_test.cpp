@@ -68,7 +68,7 @@ TEST_F(SnapTargets, EdgesHiddenByAWindowAbove) {
     const RECT cover = {350, 250, 500, 450};
     ASSERT_TRUE(Popup(target) && Popup(buried) && Popup(cover, kAbove));
     SnapTargetList list;
-    CollectSnapTargets(&list, SnapWndFlag::Snap, moving, nullptr, nullptr);
+    CollectSnapTargets(&list, Snap, moving, nullptr, nullptr);
     const int t = Find(list, target), c = Find(list, cover);
     ASSERT_GE(t, 0);
     ASSERT_GE(c, 0);
@@ -79,7 +79,7 @@ TEST_F(SnapTargets, EdgesHiddenByAWindowAbove) {
     EXPECT_EQ(Find(list, RectOfSnap(SnapRectOf({1100, 700, 1200, 780}))), -1) << "the moving window";
 
     // Without occlusion everything is stored with every edge visible.
-    CollectSnapTargets(&list, SnapWndFlag::Snap | SnapWndFlag::SnapHide, moving, nullptr, nullptr);
+    CollectSnapTargets(&list, Snap | SnapHide, moving, nullptr, nullptr);
     ASSERT_GE(Find(list, buried), 0);
     EXPECT_EQ(list.vis[Find(list, buried)], 0u);
     EXPECT_EQ(list.vis[Find(list, target)], 0u);
@@ -102,7 +102,7 @@ TEST_F(SnapTargets, ExcludedWindowStillHides) {
         return w == x->excluded;
     };
     SnapTargetList list;
-    CollectSnapTargets(&list, SnapWndFlag::Snap, moving, excludes, &ctx);
+    CollectSnapTargets(&list, Snap, moving, excludes, &ctx);
     EXPECT_GT(ctx.asked, 0);
     EXPECT_EQ(Find(list, cover), -1);
     ASSERT_GE(Find(list, target), 0);
@@ -116,12 +116,12 @@ TEST_F(SnapTargets, LayeredClickThroughWithNoSnapLay) {
     ASSERT_TRUE(Popup(target));
     ASSERT_TRUE(Popup(cover, kAbove | WS_EX_LAYERED | WS_EX_TRANSPARENT, probe::PF_LAYERED_ALPHA));
     SnapTargetList list;
-    CollectSnapTargets(&list, SnapWndFlag::Snap | SnapWndFlag::NoSnapLay, moving, nullptr, nullptr);
+    CollectSnapTargets(&list, Snap | NoSnapLay, moving, nullptr, nullptr);
     EXPECT_EQ(Find(list, cover), -1);
     ASSERT_GE(Find(list, target), 0);
     EXPECT_EQ(list.vis[Find(list, target)], 0u);
     // Without the bit it is a target like any other and hides the right half.
-    CollectSnapTargets(&list, SnapWndFlag::Snap, moving, nullptr, nullptr);
+    CollectSnapTargets(&list, Snap, moving, nullptr, nullptr);
     EXPECT_GE(Find(list, cover), 0);
     EXPECT_EQ(list.vis[Find(list, target)], 0x08003030u);
 }
@@ -155,7 +155,7 @@ TEST_F(SnapTargets, RegionBounds) {
     EXPECT_EQ(r.bottom, 200 + box.bottom);
 
     SnapTargetList list;
-    CollectSnapTargets(&list, SnapWndFlag::Snap | SnapWndFlag::SnapRgn | SnapWndFlag::NoSnapDWM,
+    CollectSnapTargets(&list, Snap | SnapRgn | NoSnapDWM,
                        moving, nullptr, nullptr);
     EXPECT_GE(Find(list, r), 0) << "stored with the circle's bounding box";
     DestroyWindow(w);
@@ -170,7 +170,7 @@ TEST_F(SnapTargets, SiblingsOfAChild) {
     HWND other = Popup({700, 100, 800, 200});
     ASSERT_TRUE(a && b && other);
     SnapTargetList list;
-    CollectSnapTargets(&list, SnapWndFlag::Snap, a, nullptr, nullptr);
+    CollectSnapTargets(&list, Snap, a, nullptr, nullptr);
     ASSERT_EQ(list.count, 1);
     EXPECT_EQ(list.rect[0].left, 300);
     EXPECT_EQ(list.rect[0].top, 300);

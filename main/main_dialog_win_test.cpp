@@ -407,8 +407,12 @@ TEST_F(MainWindow, CtrlWithOkEndsTheProgram) {
     PostMessageW(wnd, WM_COMMAND, 40002, 0);
     ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(wnd) != FALSE; }, kWait));
     ok = CenterOf(GetDlgItem(wnd, IDOK));
+    // The pointer is over the button before Ctrl goes down: under Wine a pointer move drops
+    // the injected modifiers.
+    ASSERT_TRUE(MouseMove(ok.x, ok.y));
     ASSERT_TRUE(Key(VK_CONTROL, true));
-    ASSERT_TRUE(Click(ok.x, ok.y));
+    ASSERT_TRUE(WaitUntil([] { return GetAsyncKeyState(VK_CONTROL) < 0; }, kWait));
+    ASSERT_TRUE(MouseButton(kLeft, true) && MouseButton(kLeft, false));
     bool ended = kelo.Wait(kWait);
     Key(VK_CONTROL, false);
     EXPECT_TRUE(ended);

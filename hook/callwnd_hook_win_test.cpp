@@ -89,12 +89,12 @@ TEST_F(CallWndHook, ThumbTrackingOfAStandardBar) {
         SCOPED_TRACE(tip ? "ScrollTip" : "off");
         owner->Clear();
         dll.SetHookFlag(tip ? ScrollTip : 0, 0, 0, 0);
-        WindowSpec spec;
-        spec.style = WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_VISIBLE;
-        spec.rect = {300, 200, 600, 600};
-        spec.flags = probe::PF_SCROLLS;
-        spec.vscroll = {SB_VERT, 0, 100, 10, 0};
-        HWND w = probe.Create(spec);
+        WindowSpec window;
+        window.style = WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_VISIBLE;
+        window.rect = {300, 200, 600, 600};
+        window.flags = probe::PF_SCROLLS;
+        window.vscroll = {SB_VERT, 0, 100, 10, 0};
+        HWND w = probe.Create(window);
         ASSERT_NE(w, nullptr);
         ASSERT_TRUE(probe.Foreground(w));
         RECT client;

@@ -22,6 +22,16 @@ using namespace harness;
 
 namespace {
 
+// A wheel turn where the pointer already is. Under Wine a pointer move drops the modifiers the
+// test injected, so turns with a modifier held move the pointer first and turn in place.
+bool WheelHere(int delta) {
+    INPUT in = {};
+    in.type = INPUT_MOUSE;
+    in.mi.dwFlags = MOUSEEVENTF_WHEEL;
+    in.mi.mouseData = static_cast<DWORD>(delta);
+    return SendInput(1, &in, sizeof in) == 1;
+}
+
 constexpr UINT kGetMsgId = 0x8015;
 constexpr UINT kMouseId = 0x8017;
 constexpr DWORD kWait = 3000;
@@ -184,8 +194,9 @@ TEST_F(Wheel, TurnGoesToTheWindowUnderTheCursorOfAnotherProcess) {
     ASSERT_TRUE(TakeFocus());
     const int64_t ma = a->Mark(), mb = b->Mark();
 
+    ASSERT_TRUE(MouseMove(pt.x, pt.y));
     ASSERT_TRUE(Press(VK_SHIFT));
-    ASSERT_TRUE(harness::Wheel(pt.x, pt.y, -WHEEL_DELTA));
+    ASSERT_TRUE(WheelHere(-WHEEL_DELTA));
     ASSERT_TRUE(Release(VK_SHIFT));
 
     Msg got;
@@ -460,9 +471,10 @@ TEST_F(Wheel, DesktopIconViewLosesCtrlWhileDesktopVolumeIsOn) {
         SCOPED_TRACE(c.mainFlag);
         dll.SetHookFlag(c.mainFlag, WheelToPoint, 0, 0);
         const int64_t mb = b->Mark();
+        ASSERT_TRUE(MouseMove(pt.x, pt.y));
         ASSERT_TRUE(Press(VK_SHIFT));
         ASSERT_TRUE(Press(VK_CONTROL));
-        ASSERT_TRUE(harness::Wheel(pt.x, pt.y, WHEEL_DELTA));
+        ASSERT_TRUE(WheelHere(WHEEL_DELTA));
         ASSERT_TRUE(Release(VK_CONTROL));
         ASSERT_TRUE(Release(VK_SHIFT));
         Msg got;
@@ -646,8 +658,9 @@ TEST_F(Wheel, RuleOnlyBitsHorizontalWheelAndKeepingTheIncomingTurn) {
 
     int64_t ma = a->Mark(), mb = b->Mark();
     POINT pt = CenterOf(horiz);
+    ASSERT_TRUE(MouseMove(pt.x, pt.y));
     ASSERT_TRUE(Press(VK_SHIFT));
-    ASSERT_TRUE(harness::Wheel(pt.x, pt.y, WHEEL_DELTA));
+    ASSERT_TRUE(WheelHere(WHEEL_DELTA));
     ASSERT_TRUE(Release(VK_SHIFT));
     Msg got;
     ASSERT_TRUE(b->WaitMessage(horiz, WM_MOUSEHWHEEL, kWait, &got, mb));

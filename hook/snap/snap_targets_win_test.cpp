@@ -43,12 +43,12 @@ class SnapTargets : public ::testing::Test {
         made.clear();
     }
     HWND Popup(const RECT& r, DWORD exStyle = 0, uint32_t flags = 0) {
-        WindowSpec spec;
-        spec.style = kPopup;
-        spec.exStyle = exStyle;
-        spec.rect = r;
-        spec.flags = flags;
-        HWND h = probe->Create(spec);
+        WindowSpec window;
+        window.style = kPopup;
+        window.exStyle = exStyle;
+        window.rect = r;
+        window.flags = flags;
+        HWND h = probe->Create(window);
         if (h) made.push_back(h);
         return h;
     }

@@ -217,7 +217,7 @@ class Probe {
   HWND control() const;
 
   // Commands (synchronous). Each returns false / null on failure.
-  HWND Create(const WindowSpec& spec);
+  HWND Create(const WindowSpec& window);
   // Shorthands: a visible top-level probe window, a child of parent.
   HWND CreateTop(const RECT& rect, DWORD style = WS_OVERLAPPEDWINDOW | WS_VISIBLE, DWORD exStyle = 0, int thread = 0);
   HWND CreateChild(HWND parent, const RECT& rect, int id, const std::wstring& cls = kProbeClass,

@@ -5,10 +5,10 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
-#include <cstring>
 
 #include "common/config.h"
 #include "tests/harness/harness.h"
+#include "tests/harness/hook_exports.h"
 
 using namespace harness;
 
@@ -16,27 +16,12 @@ namespace {
 
 constexpr UINT kCallWndMsg = 0x8016;
 
-struct CallWndDll {
-    HMODULE module = nullptr;
-    uint32_t (*SetHookFlag)(uint32_t, uint32_t, uint32_t, uint32_t) = nullptr;
-    int (*SetHookCallWnd)(HWND, UINT, DWORD) = nullptr;
-    int (*UnHookCallWnd)() = nullptr;
-};
-
-template <class F> bool BindExport(HMODULE m, const char* name, F& out) {
-    FARPROC p = GetProcAddress(m, name);
-    std::memcpy(&out, &p, sizeof p);
-    return p != nullptr;
-}
+using CallWndDll = harness::HookExports;
 
 class CallWndHook : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        dll.module = LoadLibraryW(BinPath(L"KHookW64.dll").c_str());
-        ASSERT_NE(dll.module, nullptr);
-        ASSERT_TRUE(BindExport(dll.module, "SetHookFlag", dll.SetHookFlag) &&
-                    BindExport(dll.module, "SetHookCallWnd", dll.SetHookCallWnd) &&
-                    BindExport(dll.module, "UnHookCallWnd", dll.UnHookCallWnd));
+        ASSERT_TRUE(dll.Load(BinPath(L"KHookW64.dll"))) << "the DLL or an export is missing";
     }
     void SetUp() override {
         ASSERT_TRUE(probe.Start());

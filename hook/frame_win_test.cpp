@@ -7,57 +7,18 @@
 #include <cstring>
 
 #include "tests/harness/harness.h"
+#include "tests/harness/hook_exports.h"
 
 using namespace harness;
 
 namespace {
 
-struct Dll {
-    HMODULE module = nullptr;
-    uint32_t (*SetHookFlag)(uint32_t, uint32_t, uint32_t, uint32_t) = nullptr;
-    int (*SetHookGetMsg)(HWND, UINT, DWORD) = nullptr;
-    int (*UnHookGetMsg)() = nullptr;
-    int (*SetHookCallWnd)(HWND, UINT, DWORD) = nullptr;
-    int (*UnHookCallWnd)() = nullptr;
-    int (*SetHookMouse)(HWND, UINT, DWORD) = nullptr;
-    int (*UnHookMouse)() = nullptr;
-    uint32_t (*SetHookHotkey)(const uint32_t*) = nullptr;
-    int (*SetHookDebug)(HWND, uint32_t, DWORD) = nullptr;
-    int (*UnHookDebug)() = nullptr;
-    int (*SetHookLLMouse)(HWND, UINT, const void*, DWORD) = nullptr;
-    int (*UnHookLLMouse)() = nullptr;
-    int (*GetWndModuleNameW)(HWND, wchar_t*, int) = nullptr;
-    int (*GetWndModuleNameA)(HWND, char*, int) = nullptr;
-    int (*GetDllCount)(LONG*, LONG*) = nullptr;
-};
-
-template <class F> bool Bind(HMODULE m, const char* name, F& out) {
-    FARPROC p = GetProcAddress(m, name);
-    std::memcpy(&out, &p, sizeof p);
-    return p != nullptr;
-}
+using Dll = harness::HookExports;
 
 class HookFrame : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        dll.module = LoadLibraryW(BinPath(L"KHookW64.dll").c_str());
-        ASSERT_NE(dll.module, nullptr);
-        bool all = Bind(dll.module, "SetHookFlag", dll.SetHookFlag) &&
-                   Bind(dll.module, "SetHookGetMsg", dll.SetHookGetMsg) &&
-                   Bind(dll.module, "UnHookGetMsg", dll.UnHookGetMsg) &&
-                   Bind(dll.module, "SetHookCallWnd", dll.SetHookCallWnd) &&
-                   Bind(dll.module, "UnHookCallWnd", dll.UnHookCallWnd) &&
-                   Bind(dll.module, "SetHookMouse", dll.SetHookMouse) &&
-                   Bind(dll.module, "UnHookMouse", dll.UnHookMouse) &&
-                   Bind(dll.module, "SetHookHotkey", dll.SetHookHotkey) &&
-                   Bind(dll.module, "SetHookDebug", dll.SetHookDebug) &&
-                   Bind(dll.module, "UnHookDebug", dll.UnHookDebug) &&
-                   Bind(dll.module, "SetHookLLMouse", dll.SetHookLLMouse) &&
-                   Bind(dll.module, "UnHookLLMouse", dll.UnHookLLMouse) &&
-                   Bind(dll.module, "GetWndModuleNameW", dll.GetWndModuleNameW) &&
-                   Bind(dll.module, "GetWndModuleNameA", dll.GetWndModuleNameA) &&
-                   Bind(dll.module, "GetDllCount", dll.GetDllCount);
-        ASSERT_TRUE(all) << "an export is missing or decorated";
+        ASSERT_TRUE(dll.Load(BinPath(L"KHookW64.dll"))) << "the DLL or an export is missing";
     }
     void SetUp() override {
         owner = new MessageRecorder();

@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "common/config.h"
 #include "common/rules.h"
 #include "tests/harness/harness.h"
+#include "tests/harness/hook_exports.h"
 
 using namespace harness;
 
@@ -37,20 +37,7 @@ constexpr UINT kMouseId = 0x8017;
 constexpr DWORD kWait = 3000;
 constexpr DWORD kSettle = 250;
 
-struct Dll {
-    HMODULE module = nullptr;
-    uint32_t (*SetHookFlag)(uint32_t, uint32_t, uint32_t, uint32_t) = nullptr;
-    int (*SetHookGetMsg)(HWND, UINT, DWORD) = nullptr;
-    int (*UnHookGetMsg)() = nullptr;
-    int (*SetHookMouse)(HWND, UINT, DWORD) = nullptr;
-    int (*UnHookMouse)() = nullptr;
-};
-
-template <class F> bool Bind(HMODULE m, const char* name, F& out) {
-    FARPROC p = GetProcAddress(m, name);
-    std::memcpy(&out, &p, sizeof p);
-    return p != nullptr;
-}
+using Dll = harness::HookExports;
 
 LPARAM Packed(POINT p) { return static_cast<LPARAM>(static_cast<DWORD>(MAKELONG(p.x, p.y))); }
 
@@ -73,13 +60,7 @@ std::vector<Msg> OfMsg(const std::vector<Msg>& all, UINT msg) {
 class Wheel : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        dll.module = LoadLibraryW(BinPath(L"KHookW64.dll").c_str());
-        ASSERT_NE(dll.module, nullptr);
-        ASSERT_TRUE(Bind(dll.module, "SetHookFlag", dll.SetHookFlag) &&
-                    Bind(dll.module, "SetHookGetMsg", dll.SetHookGetMsg) &&
-                    Bind(dll.module, "UnHookGetMsg", dll.UnHookGetMsg) &&
-                    Bind(dll.module, "SetHookMouse", dll.SetHookMouse) &&
-                    Bind(dll.module, "UnHookMouse", dll.UnHookMouse));
+        ASSERT_TRUE(dll.Load(BinPath(L"KHookW64.dll"))) << "the DLL or an export is missing";
         a = new Probe();
         b = new Probe();
         ASSERT_TRUE(a->Start());

@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
 #include "common/rules.h"
 #include "main/notify.h"
 #include "tests/harness/harness.h"
+#include "tests/harness/hook_exports.h"
 
 using namespace harness;
 
@@ -20,38 +20,9 @@ constexpr DWORD kWait = 10000;
 
 // The test folder's copy of the hook DLL, loaded into the test: the same file, so the same
 // shared block as the main program's.
-struct SharedDll {
-    HMODULE module = nullptr;
-    int (*SetHookMouse)(HWND, UINT, DWORD) = nullptr;
-    int (*UnHookMouse)() = nullptr;
-    uint32_t (*SetHookHotkey)(const uint32_t*) = nullptr;
-    int (*GetDllCount)(LONG*, LONG*) = nullptr;
-    int (*SetHookDebug)(HWND, uint32_t, DWORD) = nullptr;
-    int (*UnHookDebug)() = nullptr;
-    int (*SetHookLLMouse)(HWND, UINT, const void*, DWORD) = nullptr;
-    int (*UnHookLLMouse)() = nullptr;
-
-    explicit SharedDll(const std::wstring& path) {
-        module = LoadLibraryW(path.c_str());
-        if (module) {
-            Bind("SetHookMouse", SetHookMouse);
-            Bind("UnHookMouse", UnHookMouse);
-            Bind("SetHookHotkey", SetHookHotkey);
-            Bind("GetDllCount", GetDllCount);
-            Bind("SetHookDebug", SetHookDebug);
-            Bind("UnHookDebug", UnHookDebug);
-            Bind("SetHookLLMouse", SetHookLLMouse);
-            Bind("UnHookLLMouse", UnHookLLMouse);
-        }
-    }
-    ~SharedDll() {
-        if (module)
-            FreeLibrary(module);
-    }
-    template <class F> void Bind(const char* name, F& out) {
-        FARPROC p = GetProcAddress(module, name);
-        std::memcpy(&out, &p, sizeof p);
-    }
+struct SharedDll : HookExports {
+    explicit SharedDll(const std::wstring& path) { Load(path); }
+    ~SharedDll() { Free(); }
     // True when somebody alive holds the mouse hook (our own try is undone at once).
     bool MouseHookHeld(HWND probeOwner) {
         int r = SetHookMouse(probeOwner, 0x8017, 0);

@@ -11,12 +11,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
 #include <vector>
 
 #include "common/config.h"
 #include "tests/harness/harness.h"
+#include "tests/harness/hook_exports.h"
 
 using namespace harness;
 
@@ -24,18 +24,7 @@ namespace {
 
 constexpr UINT kCallWndMsg = 0x8016;
 
-struct Dll {
-    HMODULE module = nullptr;
-    uint32_t (*SetHookFlag)(uint32_t, uint32_t, uint32_t, uint32_t) = nullptr;
-    int (*SetHookCallWnd)(HWND, UINT, DWORD) = nullptr;
-    int (*UnHookCallWnd)() = nullptr;
-};
-
-template <class F> bool Bind(HMODULE m, const char* name, F& out) {
-    FARPROC p = GetProcAddress(m, name);
-    std::memcpy(&out, &p, sizeof p);
-    return p != nullptr;
-}
+using Dll = harness::HookExports;
 
 uint32_t Distance(uint32_t px) { return WithFlagField(0, SnapPixels, px); }
 uint32_t Level(uint32_t level) { return WithFlagField(0, MoveSizeAlpha, level); }
@@ -66,11 +55,7 @@ bool Layered(HWND h, BYTE* alpha) {
 class Snapping : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        dll.module = LoadLibraryW(BinPath(L"KHookW64.dll").c_str());
-        ASSERT_NE(dll.module, nullptr);
-        ASSERT_TRUE(Bind(dll.module, "SetHookFlag", dll.SetHookFlag) &&
-                    Bind(dll.module, "SetHookCallWnd", dll.SetHookCallWnd) &&
-                    Bind(dll.module, "UnHookCallWnd", dll.UnHookCallWnd));
+        ASSERT_TRUE(dll.Load(BinPath(L"KHookW64.dll"))) << "the DLL or an export is missing";
         probe = new Probe();
         ASSERT_TRUE(probe->Start());
     }

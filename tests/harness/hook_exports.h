@@ -1,0 +1,57 @@
+#pragma once
+// The hook DLL's exports, bound by name from a file as the main program binds them, for tests
+// that drive the DLL themselves.
+#include <windows.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+namespace harness {
+
+struct HookExports {
+    HMODULE module = nullptr;
+    uint32_t (*SetHookFlag)(uint32_t, uint32_t, uint32_t, uint32_t) = nullptr;
+    int (*SetHookGetMsg)(HWND, UINT, DWORD) = nullptr;
+    int (*UnHookGetMsg)() = nullptr;
+    int (*SetHookCallWnd)(HWND, UINT, DWORD) = nullptr;
+    int (*UnHookCallWnd)() = nullptr;
+    int (*SetHookMouse)(HWND, UINT, DWORD) = nullptr;
+    int (*UnHookMouse)() = nullptr;
+    uint32_t (*SetHookHotkey)(const uint32_t*) = nullptr;
+    int (*SetHookDebug)(HWND, uint32_t, DWORD) = nullptr;
+    int (*UnHookDebug)() = nullptr;
+    int (*SetHookLLMouse)(HWND, UINT, const void*, DWORD) = nullptr;
+    int (*UnHookLLMouse)() = nullptr;
+    int (*GetWndModuleNameW)(HWND, wchar_t*, int) = nullptr;
+    int (*GetWndModuleNameA)(HWND, char*, int) = nullptr;
+    int (*GetDllCount)(LONG*, LONG*) = nullptr;
+
+    // Loads the DLL at `path` and binds every export by its undecorated name; false when the
+    // DLL or any export is missing.
+    bool Load(const std::wstring& path) {
+        module = LoadLibraryW(path.c_str());
+        return module && Bind("SetHookFlag", SetHookFlag) && Bind("SetHookGetMsg", SetHookGetMsg) &&
+               Bind("UnHookGetMsg", UnHookGetMsg) && Bind("SetHookCallWnd", SetHookCallWnd) &&
+               Bind("UnHookCallWnd", UnHookCallWnd) && Bind("SetHookMouse", SetHookMouse) &&
+               Bind("UnHookMouse", UnHookMouse) && Bind("SetHookHotkey", SetHookHotkey) &&
+               Bind("SetHookDebug", SetHookDebug) && Bind("UnHookDebug", UnHookDebug) &&
+               Bind("SetHookLLMouse", SetHookLLMouse) && Bind("UnHookLLMouse", UnHookLLMouse) &&
+               Bind("GetWndModuleNameW", GetWndModuleNameW) &&
+               Bind("GetWndModuleNameA", GetWndModuleNameA) && Bind("GetDllCount", GetDllCount);
+    }
+    void Free() {
+        if (module)
+            FreeLibrary(module);
+        *this = HookExports();
+    }
+
+  private:
+    template <class F> bool Bind(const char* name, F& out) {
+        FARPROC p = GetProcAddress(module, name);
+        std::memcpy(&out, &p, sizeof p);
+        return p != nullptr;
+    }
+};
+
+} // namespace harness

@@ -21,7 +21,11 @@ static bool SpanMeets(int32_t lo, int32_t hi, int32_t from, int32_t to, const in
     return from + in[SnapStartCode(byte)] < hi && lo < to - in[SnapEndCode(byte)];
 }
 
-void DockOutside(SnapDeltas* d, const SnapRect& r, const SnapTargetList& targets, int32_t a) {
+// Offers, for every visible edge of every target that the rectangle's span meets, the distance
+// to that edge: outside, the opposite side of the rectangle docks against it; inside, the same
+// side aligns with it.
+static void SnapToEdges(SnapDeltas* d, const SnapRect& r, const SnapTargetList& targets,
+                        int32_t a, bool inside) {
     for (int i = 0; i < targets.count; ++i) {
         const SnapRect& t = targets.rect[i];
         const uint32_t vis = targets.vis[i];
@@ -29,38 +33,25 @@ void DockOutside(SnapDeltas* d, const SnapRect& r, const SnapTargetList& targets
         SnapInsets(t, a, in);
         uint32_t e = SnapEdgeByte(vis, kSnapEdgeTop);
         if (Visible(e) && SpanMeets(r.left, r.right, t.left, t.right, in, e))
-            Better(&d->bottom, t.top - r.bottom);
+            Better(inside ? &d->top : &d->bottom, inside ? r.top - t.top : t.top - r.bottom);
         e = SnapEdgeByte(vis, kSnapEdgeBottom);
         if (Visible(e) && SpanMeets(r.left, r.right, t.left, t.right, in, e))
-            Better(&d->top, r.top - t.bottom);
+            Better(inside ? &d->bottom : &d->top, inside ? t.bottom - r.bottom : r.top - t.bottom);
         e = SnapEdgeByte(vis, kSnapEdgeLeft);
         if (Visible(e) && SpanMeets(r.top, r.bottom, t.top, t.bottom, in, e))
-            Better(&d->right, t.left - r.right);
+            Better(inside ? &d->left : &d->right, inside ? r.left - t.left : t.left - r.right);
         e = SnapEdgeByte(vis, kSnapEdgeRight);
         if (Visible(e) && SpanMeets(r.top, r.bottom, t.top, t.bottom, in, e))
-            Better(&d->left, r.left - t.right);
+            Better(inside ? &d->right : &d->left, inside ? t.right - r.right : r.left - t.right);
     }
 }
 
+void DockOutside(SnapDeltas* d, const SnapRect& r, const SnapTargetList& targets, int32_t a) {
+    SnapToEdges(d, r, targets, a, false);
+}
+
 void AlignInside(SnapDeltas* d, const SnapRect& r, const SnapTargetList& targets, int32_t th) {
-    for (int i = 0; i < targets.count; ++i) {
-        const SnapRect& t = targets.rect[i];
-        const uint32_t vis = targets.vis[i];
-        int32_t in[8];
-        SnapInsets(t, th, in);
-        uint32_t e = SnapEdgeByte(vis, kSnapEdgeTop);
-        if (Visible(e) && SpanMeets(r.left, r.right, t.left, t.right, in, e))
-            Better(&d->top, r.top - t.top);
-        e = SnapEdgeByte(vis, kSnapEdgeBottom);
-        if (Visible(e) && SpanMeets(r.left, r.right, t.left, t.right, in, e))
-            Better(&d->bottom, t.bottom - r.bottom);
-        e = SnapEdgeByte(vis, kSnapEdgeLeft);
-        if (Visible(e) && SpanMeets(r.top, r.bottom, t.top, t.bottom, in, e))
-            Better(&d->left, r.left - t.left);
-        e = SnapEdgeByte(vis, kSnapEdgeRight);
-        if (Visible(e) && SpanMeets(r.top, r.bottom, t.top, t.bottom, in, e))
-            Better(&d->right, t.right - r.right);
-    }
+    SnapToEdges(d, r, targets, th, true);
 }
 
 void AlignCorners(SnapDeltas* d, const SnapRect& r, const SnapTargetList& targets,

@@ -28,6 +28,18 @@ DWORD WindowPid(HWND wnd) {
     return pid;
 }
 
+// Owner (and message) first: the first hook call may come before SetWindowsHookExW returns.
+int InstallKind(HookOwner& kind, int type, HOOKPROC proc, HWND owner, DWORD thread) {
+    kind.ownerPid = WindowPid(owner);
+    kind.owner = owner;
+    kind.hook = SetWindowsHookExW(type, proc, g_local.module, thread);
+    if (!kind.hook) {
+        kind.owner = nullptr;
+        return 0;
+    }
+    return 1;
+}
+
 int SetHookKind(HookOwner& kind, int type, HOOKPROC proc, HWND owner, UINT msg, DWORD thread) {
     if (kind.owner) {
         if (OwnerAlive(kind.owner, kind.ownerPid))
@@ -38,16 +50,8 @@ int SetHookKind(HookOwner& kind, int type, HOOKPROC proc, HWND owner, UINT msg, 
     }
     if (!owner)
         return 0;
-    // Owner and message first: the first hook call may come before SetWindowsHookExW returns.
     kind.msg = msg;
-    kind.ownerPid = WindowPid(owner);
-    kind.owner = owner;
-    kind.hook = SetWindowsHookExW(type, proc, g_local.module, thread);
-    if (!kind.hook) {
-        kind.owner = nullptr;
-        return 0;
-    }
-    return 1;
+    return InstallKind(kind, type, proc, owner, thread);
 }
 
 int UnHookKind(HookOwner& kind) {
@@ -124,38 +128,23 @@ uint32_t SetHookHotkey(const uint32_t* block) {
 int SetHookDebug(HWND owner, uint32_t mask, DWORD thread) {
     if (!owner)
         return 0;
-    if (g_shared.debugOwner && OwnerAlive(g_shared.debugOwner, g_shared.debugOwnerPid)) {
-        if (g_shared.debugOwner != owner)
+    HookOwner& debug = g_shared.debug;
+    if (debug.owner && OwnerAlive(debug.owner, debug.ownerPid)) {
+        if (debug.owner != owner)
             return -1;
         if (thread == 0 || thread == g_shared.debugThreadId) {
             g_shared.debugMask = mask;
             return 2;
         }
-        if (!UnhookWindowsHookEx(g_shared.debugHook))
+        if (!UnhookWindowsHookEx(debug.hook))
             return 0;
     }
     g_shared.debugMask = mask;
     g_shared.debugThreadId = thread;
-    g_shared.debugOwnerPid = WindowPid(owner);
-    g_shared.debugOwner = owner;
-    g_shared.debugHook = SetWindowsHookExW(WH_DEBUG, DebugHookProc, g_local.module, thread);
-    if (!g_shared.debugHook) {
-        g_shared.debugOwner = nullptr;
-        return 0;
-    }
-    return 1;
+    return InstallKind(debug, WH_DEBUG, DebugHookProc, owner, thread);
 }
 
-int UnHookDebug() {
-    if (!g_shared.debugOwner)
-        return 1;
-    if (!UnhookWindowsHookEx(g_shared.debugHook) &&
-        OwnerAlive(g_shared.debugOwner, g_shared.debugOwnerPid))
-        return 0;
-    g_shared.debugHook = nullptr;
-    g_shared.debugOwner = nullptr;
-    return 1;
-}
+int UnHookDebug() { return UnHookKind(g_shared.debug); }
 
 int GetDllCount(LONG* attach, LONG* detach) {
     LONG a = g_shared.attachCount;

@@ -26,9 +26,7 @@ struct HookShared {
     HHOOK moduleQueryHook;
     uint32_t debugMask;
     uint32_t debugThreadId;
-    HWND debugOwner;
-    DWORD debugOwnerPid;
-    HHOOK debugHook;
+    HookOwner debug; // its msg is unused: the debug hook reports nothing
     uint32_t hhk[5];
     LLMouseShared ll;
     uint32_t mainFlag;

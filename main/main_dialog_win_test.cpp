@@ -23,25 +23,17 @@ constexpr DWORD kWait = 10000;
 struct SharedDll : HookExports {
     explicit SharedDll(const std::wstring& path) { Load(path); }
     ~SharedDll() { Free(); }
-    // True when somebody alive holds the mouse hook (our own try is undone at once).
-    bool MouseHookHeld(HWND probeOwner) {
-        int r = SetHookMouse(probeOwner, 0x8017, 0);
-        if (r == 1)
-            UnHookMouse();
-        return r == -1;
+    // True when somebody alive holds the kind; our own try, when it succeeds, is undone at once.
+    static bool HeldAgainst(int tryResult, int (*undo)()) {
+        if (tryResult == 1)
+            undo();
+        return tryResult == -1;
     }
-    bool DebugHookHeld(HWND probeOwner) {
-        int r = SetHookDebug(probeOwner, 0x8, 0);
-        if (r == 1)
-            UnHookDebug();
-        return r == -1;
-    }
-    bool RemapHookHeld(HWND probeOwner) {
+    bool MouseHookHeld(HWND o) { return HeldAgainst(SetHookMouse(o, 0x8017, 0), UnHookMouse); }
+    bool DebugHookHeld(HWND o) { return HeldAgainst(SetHookDebug(o, 0x8, 0), UnHookDebug); }
+    bool RemapHookHeld(HWND o) {
         uint8_t block[88] = {};
-        int r = SetHookLLMouse(probeOwner, 0x8018, block, 0);
-        if (r == 1)
-            UnHookLLMouse();
-        return r == -1;
+        return HeldAgainst(SetHookLLMouse(o, 0x8018, block, 0), UnHookLLMouse);
     }
 };
 

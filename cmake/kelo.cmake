@@ -171,6 +171,11 @@ function(kelo_deliverable target kind)
   endif()
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${KELO_LIB_FLAGS}>)
-  # The static runtime brings debug sections; the symbols stay for the deliverables check.
-  target_link_options(${target} PRIVATE -Wl,--strip-debug)
+  # The static runtime brings debug sections; the symbols stay for the deliverables check,
+  # except in what is released.
+  if(KELO_RELEASE)
+    target_link_options(${target} PRIVATE -Wl,--strip-all)
+  else()
+    target_link_options(${target} PRIVATE -Wl,--strip-debug)
+  endif()
 endfunction()

@@ -9,6 +9,10 @@ constexpr uint32_t kPage = ScrollByPage;  // a count of 15 or more means a page
 constexpr uint32_t kToEnd = 255;   // to the top or the bottom
 constexpr uint32_t kHorzKeyPage = 6;  // presses for a horizontal page of cursor keys
 
+// The kinds a notch rest is kept for besides WM_VSCROLL and WM_HSCROLL: the two directions of
+// the cursor keys.
+constexpr uint32_t MsgKeyVert = 0x100, MsgKeyHorz = 0x101;
+
 uint32_t Toggle(uint32_t n) { return n < kPage ? kPage : 3; }
 
 uint32_t LineCount(uint32_t wheel) { return (wheel & VScrollLines) >> 16; }
@@ -67,6 +71,24 @@ uint32_t BarDir(const BarClass (&table)[N], const WChar* cls, int len, uint32_t 
 
 }  // namespace
 
+uint32_t WheelTakeNotches(WheelNotchRest* r, WheelNotchTarget target, uint32_t kind, int32_t delta,
+                          uint32_t time, uint32_t globalWheel) {
+    const int32_t d = Delta16(delta);
+    const uint32_t reset = (globalWheel & PreciseResetTime) >> 24;
+    const uint32_t pauseMs = reset ? reset * 100 : WheelNotchPauseMs;
+    if (r->target != target || r->kind != kind || (r->rest < 0) != (d < 0) ||
+        time - r->time > pauseMs)
+        r->rest = 0;
+    r->target = target;
+    r->kind = kind;
+    r->time = time;
+    const int32_t total = r->rest + d;
+    const int32_t whole = total / WheelNotch;  // truncates towards 0: the rest keeps the sign
+    r->rest = total - whole * WheelNotch;
+    const uint32_t notches = static_cast<uint32_t>(whole < 0 ? -whole : whole);
+    return notches < WheelMaxNotches ? notches : WheelMaxNotches;
+}
+
 WheelConvertVerdict WheelScrollDecide(const WheelScrollFacts* f, WheelPreciseState* st,
                                       WheelScrollPlan* plan) {
     plan->code = 0;
@@ -91,6 +113,15 @@ WheelConvertVerdict WheelScrollDecide(const WheelScrollFacts* f, WheelPreciseSta
     if (!f->removing || !f->targetEnabled)
         return WCV_NULL;
 
+    // Taken from a copy: a decision that must read the bar first comes back with the same
+    // message, which must not add its delta twice.
+    WheelNotchRest rest = st->notch;
+    const uint32_t notches =
+        WheelTakeNotches(&rest, f->target, f->kind, f->delta, f->time, f->globalWheel);
+    if (notches == 0) {
+        st->notch = rest;
+        return WCV_NULL;
+    }
     const int32_t delta = Delta16(f->delta);
     uint32_t code;
     uint32_t repeat;
@@ -118,29 +149,29 @@ WheelConvertVerdict WheelScrollDecide(const WheelScrollFacts* f, WheelPreciseSta
         code = delta > 0 ? SbLineUp : SbLineDown;
         repeat = n;
     }
-    repeat = Ramp(repeat, code, f->wheel, f->globalWheel, f->time, st);
-    st->lastTime = f->time;
-    st->lastCode = code;
+    st->notch = rest;
+    uint32_t total = 0;
+    for (uint32_t i = 0; i < notches; ++i) {
+        total += Ramp(repeat, code, f->wheel, f->globalWheel, f->time, st);
+        st->lastTime = f->time;
+        st->lastCode = code;
+    }
     plan->code = code;
-    plan->repeat = repeat;
+    plan->repeat = total;
     return WCV_SEND;
 }
 
-WheelConvertVerdict WheelKeyDecide(const WheelKeyFacts* f, WheelPreciseState* st, WheelKeyPlan* plan) {
-    plan->vk = 0;
-    plan->repeat = 0;
-    if (!f->removing)
-        return WCV_NULL;
+namespace {
+
+// The keys of one notch.
+void KeyNotch(const WheelKeyFacts* f, WheelPreciseState* st, uint32_t* vkOut, uint32_t* repeatOut) {
     const uint32_t k = f->keys;
-    const int32_t delta = Delta16(f->delta);
-    const bool up = delta > 0;
-    uint32_t vk;
-    uint32_t repeat;
+    const bool up = Delta16(f->delta) > 0;
+    uint32_t vk = 0;
+    uint32_t repeat = 0;
     if (f->vertical) {
         uint32_t n = LineCount(f->wheel);
         bool done = false;
-        vk = 0;
-        repeat = 0;
         if (f->overBar) {
             if (((k & MkShift) && (k & MkControl)) || (k & MkMButton)) {
                 vk = up ? VkHome : VkEnd;
@@ -169,12 +200,36 @@ WheelConvertVerdict WheelKeyDecide(const WheelKeyFacts* f, WheelPreciseState* st
         repeat = n >= kPage ? kHorzKeyPage : Ramp(n, vk, f->wheel, f->globalWheel, f->time, st);
     }
     st->lastCount = repeat;
-    if (repeat == 0)
+    *vkOut = vk;
+    *repeatOut = repeat;
+}
+
+}  // namespace
+
+WheelConvertVerdict WheelKeyDecide(const WheelKeyFacts* f, WheelPreciseState* st,
+                                   WheelKeyPlan* plan) {
+    plan->vk = 0;
+    plan->repeat = 0;
+    if (!f->removing)
         return WCV_NULL;
-    st->lastTime = f->time;
-    st->lastCode = vk;
+    const uint32_t notches =
+        WheelTakeNotches(&st->notch, f->target, f->vertical ? MsgKeyVert : MsgKeyHorz, f->delta,
+                         f->time, f->globalWheel);
+    uint32_t vk = 0;
+    uint32_t total = 0;
+    for (uint32_t i = 0; i < notches; ++i) {
+        uint32_t repeat = 0;
+        KeyNotch(f, st, &vk, &repeat);
+        if (repeat == 0)
+            return WCV_NULL;
+        total += repeat;
+        st->lastTime = f->time;
+        st->lastCode = vk;
+    }
+    if (total == 0)
+        return WCV_NULL;
     plan->vk = vk;
-    plan->repeat = repeat;
+    plan->repeat = total;
     return WCV_SEND;
 }
 

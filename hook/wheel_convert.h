@@ -17,14 +17,43 @@
 #include "common/wchar16.h"
 #include "common/wndpoint.h"
 
-// The precise-scrolling ramp: the count of the last conversion, the message time of the last
-// one and its scroll code or virtual key.
+// The window the deltas of a high-resolution wheel add up for (HWND on Windows).
+using WheelNotchTarget = KWnd;
+
+// High-resolution wheels (touchpads, free-spinning wheels) send deltas below one notch of 120.
+// The deltas of one target, kind and direction add up here; each whole 120 converts as one
+// notch would.
+struct WheelNotchRest {
+    WheelNotchTarget target;
+    uint32_t kind;
+    int32_t rest;   // below one notch, with the sign of its direction
+    uint32_t time;  // message time of the last delta that added to it
+};
+
+// The conversion state of a process: the precise-scrolling ramp (the count of the last
+// conversion, the message time of the last one and its scroll code or virtual key) and the rest
+// of a notch that high-resolution wheels left.
 struct WheelPreciseState {
     uint32_t lastCount;
     uint32_t lastTime;
     uint32_t lastCode;
+    WheelNotchRest notch;
 };
-constexpr WheelPreciseState WheelPreciseInit = {1, 0, 0};
+constexpr WheelPreciseState WheelPreciseInit = {1, 0, 0, {}};
+
+constexpr int32_t WheelNotch = 120;
+// Without a reset time of precise scrolling a pause this long (ms) drops the rest all the same.
+constexpr uint32_t WheelNotchPauseMs = 1000;
+// One message converts at most this many notches: a delta posted by another program bounds
+// the work, and no wheel sends more at once.
+constexpr uint32_t WheelMaxNotches = 8;
+
+// Adds the message's delta (its signed 16-bit value) to the rest and returns the whole notches
+// completed. Another target or kind, the other direction, or a pause over the reset time of
+// precise scrolling (WheelNotchPauseMs when that is 0) drops the rest first. Multiples of 120
+// leave the rest as it was: 120 is always one notch, 240 two.
+uint32_t WheelTakeNotches(WheelNotchRest* r, WheelNotchTarget target, uint32_t kind, int32_t delta,
+                          uint32_t time, uint32_t globalWheel);
 
 enum WheelConvertVerdict : int {
     WCV_LEAVE,     // no conversion: the message goes on unchanged
@@ -54,6 +83,7 @@ struct WheelScrollFacts {
     bool barKnown;         // asked for with WCV_NEED_BAR: GetScrollInfo of the control (SB_CTL)
     bool barRead;          // or of the target (SB_VERT, SB_HORZ) succeeded,
     int32_t barPos, barMin;  // nPos and nMin
+    WheelNotchTarget target;  // where the deltas of a high-resolution wheel add up
 };
 
 struct WheelScrollPlan {
@@ -61,8 +91,10 @@ struct WheelScrollPlan {
     uint32_t repeat;  // when all succeeded, SB_ENDSCROLL once more
 };
 
-// Decides the conversion of one wheel message into scroll messages. The ramp state changes only
-// with WCV_SEND.
+// Decides the conversion of one wheel message into scroll messages: each whole notch the
+// message completes (WheelTakeNotches) converts as one turn of 120 would, a delta below a
+// notch only swallows the message (WCV_NULL). The ramp state changes only with WCV_SEND, the
+// rest of a notch with a removed message to an enabled target.
 WheelConvertVerdict WheelScrollDecide(const WheelScrollFacts* f, WheelPreciseState* st,
                                       WheelScrollPlan* plan);
 
@@ -75,6 +107,7 @@ struct WheelKeyFacts {
     uint32_t overBar;   // V
     bool removing;      // PM_REMOVE
     uint32_t time;
+    WheelNotchTarget target;  // where the deltas of a high-resolution wheel add up
 };
 
 struct WheelKeyPlan {
@@ -83,7 +116,8 @@ struct WheelKeyPlan {
 };
 
 // Decides the cursor keys for one wheel message: WCV_NULL or WCV_SEND (the message always
-// becomes WM_NULL). The ramp state changes only when the message is being removed.
+// becomes WM_NULL); whole notches as with scroll messages. The ramp state and the rest of a
+// notch change only when the message is being removed.
 WheelConvertVerdict WheelKeyDecide(const WheelKeyFacts* f, WheelPreciseState* st, WheelKeyPlan* plan);
 
 // lParam of the posted key messages from MapVirtualKeyW(vk, 0): repeat 1, extended key.

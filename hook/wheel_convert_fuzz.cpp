@@ -42,7 +42,10 @@ bool ScrollCode(uint32_t c) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Bytes in{data, size};
-    WheelPreciseState st = {in.U32(), in.U32(), in.U32()};
+    WheelPreciseState st = WheelPreciseInit;
+    st.lastCount = in.U32();
+    st.lastTime = in.U32();
+    st.lastCode = in.U32();
     // A few turns in a row, so that the ramp sees its own state.
     for (int turn = 0; turn < 4 && in.n; ++turn) {
         const uint32_t global = in.U32();
@@ -68,6 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         sf.removing = in.Bit();
         sf.targetEnabled = in.Bit();
         sf.time = time;
+        // Two targets, so that the rest of a notch is kept and dropped.
+        sf.target = reinterpret_cast<WheelNotchTarget>(static_cast<uintptr_t>(1 + in.Bit()));
         WheelPreciseState before = st;
         WheelScrollPlan plan;
         WheelConvertVerdict v = WheelScrollDecide(&sf, &st, &plan);
@@ -82,8 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(v == WCV_LEAVE || v == WCV_NULL || v == WCV_SEND);
         if (v == WCV_SEND) {
             Check(ScrollCode(plan.code));
-            Check(plan.repeat >= 1 && plan.repeat <= 14);
-            Check(st.lastCount == plan.repeat && st.lastCode == plan.code && st.lastTime == time);
+            Check(plan.repeat >= 1 && plan.repeat <= 14 * WheelMaxNotches);
+            Check(st.lastCount >= 1 && st.lastCount <= 14 && st.lastCode == plan.code &&
+                  st.lastTime == time);
         } else {
             Check(plan.repeat == 0);
             Check(st.lastCount == before.lastCount && st.lastTime == before.lastTime &&
@@ -99,17 +105,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         kf.overBar = sf.overBar;
         kf.removing = in.Bit();
         kf.time = time;
+        kf.target = sf.target;
         before = st;
         WheelKeyPlan kp;
         v = WheelKeyDecide(&kf, &st, &kp);
         Check(v == WCV_NULL || v == WCV_SEND);
         if (v == WCV_SEND) {
             Check(kp.vk >= VkPrior && kp.vk <= VkDown);
-            Check(kp.repeat >= 1 && kp.repeat <= 14);
-            Check(st.lastCount == kp.repeat && st.lastCode == kp.vk);
+            Check(kp.repeat >= 1 && kp.repeat <= 14 * WheelMaxNotches);
+            Check(st.lastCount >= 1 && st.lastCount <= 14 && st.lastCode == kp.vk);
         } else if (!kf.removing) {
             Check(st.lastCount == before.lastCount && st.lastTime == before.lastTime);
         }
+        Check(st.notch.rest > -WheelNotch && st.notch.rest < WheelNotch);
 
         KRect rc = {static_cast<int32_t>(in.U32()), static_cast<int32_t>(in.U32()),
                               static_cast<int32_t>(in.U32()), static_cast<int32_t>(in.U32())};

@@ -13,6 +13,15 @@ constexpr uint32_t Lines(uint32_t n) { return n << 16; }
 constexpr uint32_t Columns(uint32_t n) { return n << 20; }
 constexpr uint32_t Reset(uint32_t tenths) { return tenths << 24; }
 
+// A ramp state in the middle of a series.
+WheelPreciseState RampAt(uint32_t count, uint32_t time, uint32_t code) {
+    WheelPreciseState st = WheelPreciseInit;
+    st.lastCount = count;
+    st.lastTime = time;
+    st.lastCode = code;
+    return st;
+}
+
 WheelScrollFacts Vertical(uint32_t wheel, int32_t delta) {
     WheelScrollFacts f = {};
     f.wheel = wheel;
@@ -70,7 +79,7 @@ TEST(WheelConvert, NoLinesLeavesTheMessageAlone) {
 }
 
 TEST(WheelConvert, PeekWithoutRemovalConvertsNothing) {
-    WheelPreciseState st = {4, 1234, SbLineUp};
+    WheelPreciseState st = RampAt(4, 1234, SbLineUp);
     WheelScrollFacts f = Vertical(WheelToVScroll | Lines(3) | PreciseScroll | Reset(3), -120);
     f.removing = false;
     Result r = Decide(f, &st);
@@ -116,7 +125,7 @@ TEST(WheelConvert, PageScrolling) {
 }
 
 TEST(WheelConvert, NeedBarChangesNothing) {
-    WheelPreciseState st = {2, 77, SbLineDown};
+    WheelPreciseState st = RampAt(2, 77, SbLineDown);
     WheelScrollFacts f = Vertical(WheelToVScroll | Lines(15) | PreciseScroll | Reset(3), 120);
     WheelScrollPlan p;
     EXPECT_EQ(WCV_NEED_BAR, WheelScrollDecide(&f, &st, &p));
@@ -328,7 +337,7 @@ TEST(WheelConvert, CursorKeys) {
 }
 
 TEST(WheelConvert, CursorKeysWithoutACount) {
-    WheelPreciseState st = {3, 500, VkDown};
+    WheelPreciseState st = RampAt(3, 500, VkDown);
     KeyResult r = Keys(WheelToVScroll | Lines(0), true, -120, 0, 0, &st);
     EXPECT_EQ(WCV_NULL, r.verdict);
     EXPECT_EQ(0u, st.lastCount);
@@ -342,7 +351,7 @@ TEST(WheelConvert, CursorKeysWithoutACount) {
 }
 
 TEST(WheelConvert, CursorKeysPeekedConvertNothing) {
-    WheelPreciseState st = {3, 500, VkDown};
+    WheelPreciseState st = RampAt(3, 500, VkDown);
     KeyResult r = Keys(WheelToVScroll | Lines(3), true, -120, 0, 0, &st, 10000, false);
     EXPECT_EQ(WCV_NULL, r.verdict);
     EXPECT_EQ(0u, r.repeat);
@@ -487,6 +496,140 @@ TEST(WheelConvert, ScrollBarNearTheWindow) {
     const KRect huge = {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
     EXPECT_TRUE(WheelBarNearTake(&huge, true, &huge, DirVert, 0, 0, INT32_MAX, INT32_MAX, nullptr));
     EXPECT_TRUE(WheelBarNearTake(&huge, false, &huge, DirHorz, 0, 0, INT32_MAX, INT32_MAX, nullptr));
+}
+
+KWnd Wnd(uintptr_t n) { return reinterpret_cast<KWnd>(n); }
+
+// High-resolution wheels: the deltas of one target, kind and direction add up to notches.
+TEST(WheelNotches, DeltasAddUpToWholeNotches) {
+    struct Step {
+        const char* what;
+        uintptr_t target;
+        uint32_t kind;
+        int32_t delta;
+        uint32_t time;
+        uint32_t notches;
+        int32_t rest;
+    } const steps[] = {
+        {"a quarter", 1, MsgVScroll, -30, 1000, 0, -30},
+        {"a half", 1, MsgVScroll, -30, 1010, 0, -60},
+        {"three quarters", 1, MsgVScroll, -30, 1020, 0, -90},
+        {"the fourth completes a notch", 1, MsgVScroll, -30, 1030, 1, 0},
+        {"uneven deltas keep the rest", 1, MsgVScroll, -100, 1040, 0, -100},
+        {"", 1, MsgVScroll, -50, 1050, 1, -30},
+        {"a whole notch leaves the rest alone", 1, MsgVScroll, -120, 1060, 1, -30},
+        {"two notches at once", 1, MsgVScroll, -240, 1070, 2, -30},
+        {"the other direction drops the rest", 1, MsgVScroll, 100, 1080, 0, 100},
+        {"", 1, MsgVScroll, 20, 1090, 1, 0},
+        {"", 1, MsgVScroll, 90, 1100, 0, 90},
+        {"another window drops it", 2, MsgVScroll, 90, 1110, 0, 90},
+        {"another kind drops it", 2, MsgHScroll, 90, 1120, 0, 90},
+        {"within the pause", 2, MsgHScroll, 30, 1120 + WheelNotchPauseMs, 1, 0},
+        {"", 2, MsgHScroll, 90, 3000, 0, 90},
+        {"a pause over it drops the rest", 2, MsgHScroll, 90, 3001 + WheelNotchPauseMs, 0, 90},
+        {"the delta is the signed 16-bit high word", 2, MsgHScroll, 0x10000 - 30,
+         4100, 0, -30},
+        {"no more than the bound at once", 2, MsgHScroll, -32768, 4110, WheelMaxNotches, -38},
+    };
+    WheelNotchRest r = {};
+    for (const Step& s : steps) {
+        EXPECT_EQ(s.notches, WheelTakeNotches(&r, Wnd(s.target), s.kind, s.delta, s.time, 0))
+            << s.what;
+        EXPECT_EQ(s.rest, r.rest) << s.what;
+    }
+}
+
+TEST(WheelNotches, ThePauseIsTheResetTimeOfPreciseScrolling) {
+    WheelNotchRest r = {};
+    EXPECT_EQ(0u, WheelTakeNotches(&r, Wnd(1), MsgVScroll, 60, 1000, Reset(3)));
+    EXPECT_EQ(1u, WheelTakeNotches(&r, Wnd(1), MsgVScroll, 60, 1300, Reset(3)));
+    EXPECT_EQ(0u, WheelTakeNotches(&r, Wnd(1), MsgVScroll, 60, 2000, Reset(3)));
+    EXPECT_EQ(0u, WheelTakeNotches(&r, Wnd(1), MsgVScroll, 60, 2301, Reset(3)));
+    EXPECT_EQ(60, r.rest);
+    // Across the wrap of the tick count.
+    r = {};
+    EXPECT_EQ(0u, WheelTakeNotches(&r, Wnd(1), MsgVScroll, 60, 0xFFFFFFF0u, 0));
+    EXPECT_EQ(1u, WheelTakeNotches(&r, Wnd(1), MsgVScroll, 60, 0x10, 0));
+}
+
+// Four deltas of 30 scroll as one notch; the first three only swallow the message.
+TEST(WheelNotches, QuarterDeltasScrollAsOneNotch) {
+    WheelPreciseState st = WheelPreciseInit;
+    std::vector<Result> got;
+    for (uint32_t i = 0; i < 4; ++i) {
+        WheelScrollFacts f = Vertical(WheelToVScroll | Lines(3), -30);
+        f.time = 5000 + i * 10;
+        got.push_back(Decide(f, &st));
+    }
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(WCV_NULL, got[i].verdict) << i;
+        EXPECT_EQ(0u, got[i].repeat) << i;
+    }
+    EXPECT_EQ(WCV_SEND, got[3].verdict);
+    EXPECT_EQ(SbLineDown, got[3].code);
+    EXPECT_EQ(3u, got[3].repeat);
+}
+
+TEST(WheelNotches, SeveralNotchesInOneMessage) {
+    struct Case {
+        const char* what;
+        uint32_t wheel;
+        int32_t delta;
+        uint32_t code, repeat;
+    } const cases[] = {
+        {"240 is two notches of lines", WheelToVScroll | Lines(3), -240, SbLineDown, 6},
+        {"-360 three notches up", WheelToVScroll | Lines(2), 360, SbLineUp, 6},
+        {"two pages", WheelToVScroll | Lines(15), -240, SbPageDown, 2},
+        {"the ramp climbs per notch", WheelToVScroll | Lines(5) | PreciseScroll | Reset(3), -360,
+         SbLineDown, 1 + 2 + 3},
+    };
+    for (const Case& c : cases) {
+        WheelPreciseState st = WheelPreciseInit;
+        Result r = Decide(Vertical(c.wheel, c.delta), &st);
+        EXPECT_EQ(WCV_SEND, r.verdict) << c.what;
+        EXPECT_EQ(c.code, r.code) << c.what;
+        EXPECT_EQ(c.repeat, r.repeat) << c.what;
+    }
+}
+
+// A peeked message and a disabled target add nothing; asking for the bar adds once.
+TEST(WheelNotches, OnlyTheRemovedMessageAddsItsDelta) {
+    WheelPreciseState st = WheelPreciseInit;
+    WheelScrollFacts f = Vertical(WheelToVScroll | Lines(15), 60);
+    f.removing = false;
+    EXPECT_EQ(WCV_NULL, Decide(f, &st).verdict);
+    f.removing = true;
+    f.targetEnabled = false;
+    EXPECT_EQ(WCV_NULL, Decide(f, &st).verdict);
+    EXPECT_EQ(0, st.notch.rest);
+    f.targetEnabled = true;
+    EXPECT_EQ(WCV_NULL, Decide(f, &st).verdict);
+    EXPECT_EQ(60, st.notch.rest);
+    // The page up reads the bar: the same message comes back and completes one notch only.
+    WheelScrollPlan p;
+    EXPECT_EQ(WCV_NEED_BAR, WheelScrollDecide(&f, &st, &p));
+    EXPECT_EQ(60, st.notch.rest);
+    Result r = Decide(f, &st);
+    EXPECT_EQ(WCV_SEND, r.verdict);
+    EXPECT_EQ(SbPageUp, r.code);
+    EXPECT_EQ(1u, r.repeat);
+    EXPECT_EQ(0, st.notch.rest);
+}
+
+TEST(WheelNotches, CursorKeys) {
+    WheelPreciseState st = WheelPreciseInit;
+    std::vector<uint32_t> got;
+    for (uint32_t i = 0; i < 8; ++i)
+        got.push_back(Keys(WheelToVScroll | Lines(3), true, 30, 0, 0, &st, 9000 + i * 10).repeat);
+    EXPECT_EQ((std::vector<uint32_t>{0, 0, 0, 3, 0, 0, 0, 3}), got);
+    EXPECT_EQ(VkUp, st.lastCode);
+    KeyResult r = Keys(ShiftWheelToHScroll | Columns(15), false, -240, MkShift, 0, &st, 9100);
+    EXPECT_EQ(VkRight, r.vk);
+    EXPECT_EQ(12u, r.repeat);
+    // A peeked quarter adds nothing.
+    st = WheelPreciseInit;
+    Keys(WheelToVScroll | Lines(3), true, 30, 0, 0, &st, 9200, false);
+    EXPECT_EQ(0, st.notch.rest);
 }
 
 TEST(WheelConvert, CachedDecisionNearThePoint) {

@@ -281,7 +281,7 @@ WheelMsgOutcome HandleWheelMessage(int code, WPARAM removal, MSG* msg, LRESULT* 
         const bool removing = (removal & PM_REMOVE) != 0;
         if (d.target && d.kind == WM_KEYDOWN) {
             WheelKeyFacts kf = {w, global, keys, delta, d.dir == WS_VSCROLL, d.overBar, removing,
-                                static_cast<uint32_t>(msg->time)};
+                                static_cast<uint32_t>(msg->time), d.target};
             WheelKeyPlan plan;
             if (WheelKeyDecide(&kf, &g_precise, &plan) == WCV_SEND) {
                 UINT scan = MapVirtualKeyW(plan.vk, 0);
@@ -305,6 +305,7 @@ WheelMsgOutcome HandleWheelMessage(int code, WPARAM removal, MSG* msg, LRESULT* 
             sf.removing = removing;
             sf.targetEnabled = IsWindowEnabled(d.target) != FALSE;
             sf.time = static_cast<uint32_t>(msg->time);
+            sf.target = d.target;
             WheelScrollPlan plan;
             WheelConvertVerdict v = WheelScrollDecide(&sf, &g_precise, &plan);
             if (v == WCV_NEED_BAR) {

@@ -389,9 +389,68 @@ INSTANTIATE_TEST_SUITE_P(
                    {SB_LINEUP, SB_LINEUP, SB_ENDSCROLL}},
         ScrollCase{"PageDown", WheelToPoint | WheelToVScroll | Lines(15), -WHEEL_DELTA,
                    {SB_PAGEDOWN, SB_ENDSCROLL}},
+        ScrollCase{"TwoNotchesAtOnce", WheelToPoint | WheelToVScroll | Lines(3), -2 * WHEEL_DELTA,
+                   {SB_LINEDOWN, SB_LINEDOWN, SB_LINEDOWN, SB_LINEDOWN, SB_LINEDOWN, SB_LINEDOWN,
+                    SB_ENDSCROLL}},
         ScrollCase{"NoLinesPassesTheWheel", WheelToPoint | WheelToVScroll, -WHEEL_DELTA, {}},
         ScrollCase{"NoConversionBit", WheelToPoint | Lines(3), -WHEEL_DELTA, {}}),
     [](const ::testing::TestParamInfo<ScrollCase>& i) { return std::string(i.param.name); });
+
+// A high-resolution wheel (touchpad, free-spinning wheel) sends a quarter notch per event: four
+// of them scroll as one notch, and the first three scroll nothing and reach no window.
+TEST_F(Wheel, QuarterTurnsScrollAsOneNotch) {
+    dll.SetHookFlag(0, WheelToPoint | WheelToVScroll | Lines(3), 0, 0);
+    HWND fa = MakeFocused();
+    ASSERT_NE(fa, nullptr);
+    WindowSpec s;
+    s.style = WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_VISIBLE;
+    s.rect = {420, 60, 720, 360};
+    s.flags = probe::PF_SCROLLS;
+    s.vscroll = {SB_VERT, 0, 100, 10, 50};
+    HWND wb = Make(b, s);
+    ASSERT_NE(wb, nullptr);
+    ASSERT_TRUE(TakeFocus());
+    const POINT pt = CenterOf(wb);
+    const int64_t mb = b->Mark();
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const size_t from = owner->records().size();
+        ASSERT_TRUE(harness::Wheel(pt.x, pt.y, -WHEEL_DELTA / 4));
+        // Reported by the mouse hook, re-posted before the report arrives; the flush lets it
+        // through the message hook.
+        ASSERT_GE(WaitReport(from), 0);
+        ASSERT_TRUE(b->Flush(wb));
+        EXPECT_TRUE(OfMsg(b->Messages(mb, wb), WM_VSCROLL).empty()) << "not a notch yet";
+        EXPECT_TRUE(OfMsg(b->Messages(mb, wb), WM_MOUSEWHEEL).empty()) << "swallowed";
+    }
+    ASSERT_TRUE(harness::Wheel(pt.x, pt.y, -WHEEL_DELTA / 4));
+    ASSERT_TRUE(b->WaitMessage(wb, WM_VSCROLL, kWait, nullptr, mb,
+                               [](const Msg& m) { return LOWORD(m.wParam) == SB_ENDSCROLL; }));
+    std::vector<int> codes;
+    for (const Msg& m : OfMsg(b->Messages(mb, wb), WM_VSCROLL))
+        codes.push_back(LOWORD(m.wParam));
+    EXPECT_EQ(codes, (std::vector<int>{SB_LINEDOWN, SB_LINEDOWN, SB_LINEDOWN, SB_ENDSCROLL}));
+    EXPECT_TRUE(OfMsg(b->Messages(mb, wb), WM_MOUSEWHEEL).empty());
+}
+
+// Without conversion a quarter notch is re-posted as it came.
+TEST_F(Wheel, UnconvertedQuarterTurnKeepsItsDelta) {
+    dll.SetHookFlag(0, WheelToPoint | Lines(3), 0, 0);
+    HWND fa = MakeFocused();
+    ASSERT_NE(fa, nullptr);
+    HWND wb = MakeTop(b, {420, 60, 720, 360});
+    ASSERT_NE(wb, nullptr);
+    ASSERT_TRUE(TakeFocus());
+    const POINT pt = CenterOf(wb);
+    for (int delta : {WHEEL_DELTA / 4, -WHEEL_DELTA / 15}) {
+        SCOPED_TRACE(delta);
+        const int64_t mb = b->Mark();
+        ASSERT_TRUE(harness::Wheel(pt.x, pt.y, delta));
+        Msg got;
+        ASSERT_TRUE(b->WaitMessage(wb, WM_MOUSEWHEEL, kWait, &got, mb));
+        EXPECT_EQ(static_cast<short>(HIWORD(got.wParam)), delta);
+    }
+}
 
 // A window without a bar of its own scrolls the scroll-bar control beside it: the bar's parent
 // receives the scroll messages with the control in lParam.

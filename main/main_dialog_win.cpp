@@ -8,6 +8,7 @@
 #include "common/version.h"
 #include "common/wndutil.h"
 #include "main/hook_binding_win.h"
+#include "main/hotkeys_win.h"
 #include "main/main_state.h"
 #include "main/notify.h"
 #include "main/resource.h"
@@ -320,8 +321,13 @@ void OnCommand(unsigned id) {
     }
 }
 
+HotkeyEnv Env() { return {g_main.wnd, g_main.desktopWnd, g_main.state, g_main.osMajor}; }
+
 void OnSettingsOpen() {
-    g_main.state |= HotkeysOff;
+    if (!(g_main.state & HotkeysOff)) {
+        UnregisterHotkeys(g_main.wnd);
+        g_main.state |= HotkeysOff;
+    }
     if (HaveDll()) {
         g_MainSettings.HHkBlock.HHkFlags |= HHkSettingsOpen;
         PublishHotkeyBlock();
@@ -329,7 +335,13 @@ void OnSettingsOpen() {
 }
 
 void OnSettingsClosed() {
-    g_main.state &= ~HotkeysOff;
+    if (g_main.state & HotkeysOff) {
+        g_main.state &= ~HotkeysOff;
+        if (RegisterHotkeys(g_main.wnd))
+            g_main.state &= ~HotkeyFailed;
+        else
+            g_main.state |= HotkeyFailed;
+    }
     if (HaveDll()) {
         g_MainSettings.HHkBlock.HHkFlags &= ~HHkSettingsOpen;
         PublishHotkeyBlock();
@@ -422,6 +434,8 @@ BOOL OnInitDialog(HWND wnd) {
 
     if (!LoadMainSettings(KW("Kelo64.ini")))
         PostMessageW(wnd, WM_COMMAND, CmdSettings, 0);
+    if (!RegisterHotkeys(wnd))
+        g_main.state |= HotkeyFailed;
 
     if (HaveDll()) {
         BuildRules(kWheelRules, true);
@@ -439,6 +453,7 @@ BOOL OnInitDialog(HWND wnd) {
 }
 
 void OnDestroy() {
+    UnregisterHotkeys(g_main.wnd);
     FreeMainSettings(&g_MainSettings);
     ToggleSuspendWndProcess(nullptr, nullptr);
     if (HaveDll()) {
@@ -470,6 +485,9 @@ INT_PTR CALLBACK MainDialogProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM) {
         return OnInitDialog(wnd);
     case WM_COMMAND:
         OnCommand(LOWORD(wParam));
+        return TRUE;
+    case WM_HOTKEY:
+        OnHotkey(Env(), wParam);
         return TRUE;
     case WM_TIMER:
         if (wParam == kTimerTrim) {

@@ -40,5 +40,6 @@ int CpToWide(const char* s, int len, WChar* out, int cap) {
 int CpFromWide(const WChar* s, int len, char* out, int cap) {
     if (!s || len <= 0 || (out && cap <= 0))
         return 0;
-    return WideCharToMultiByte(CP_ACP, 0, s, len, out, out ? cap : 0, nullptr, nullptr);
+    // No best fit: a name must never turn into another name.
+    return WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, s, len, out, out ? cap : 0, nullptr, nullptr);
 }

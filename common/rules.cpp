@@ -80,10 +80,19 @@ int CountRuleLines(const char* text) {
 }
 
 int ParseRuleText(char* text, RuleRecord* out, int cap) {
+    return ParseRuleTextSpans(text, out, nullptr, cap);
+}
+
+int ParseRuleTextSpans(char* text, RuleRecord* out, RuleSpan* spans, int cap) {
     if (!text || !out)
         return 0;
     char* p = text;
     int n = 0;
+    // The end of the rule just read: where the scan goes on.
+    auto ends = [&](const char* at) {
+        if (spans)
+            spans[n - 1].end = static_cast<int32_t>(at - text);
+    };
     for (;;) {
         while (IsLineEnd(*p))
             *p++ = 0;
@@ -106,6 +115,8 @@ int ParseRuleText(char* text, RuleRecord* out, int cap) {
                 f = q;
             }
         }
+        if (spans)
+            spans[n].start = static_cast<int32_t>(line - text);
         RuleRecord& r = out[n++];
         if (seps < 7) {
             // A bare class name: the whole line.
@@ -117,10 +128,13 @@ int ParseRuleText(char* text, RuleRecord* out, int cap) {
             char* end = SkipToLineEnd(f);
             r.cls = line;
             r.classLen = static_cast<int32_t>(end - line);
-            if (!*end)
+            if (!*end) {
+                ends(end);
                 break;
+            }
             *end = 0;
             p = end + 1;
+            ends(p);
             continue;
         }
         r.flags = ParseHexA(line);
@@ -159,6 +173,7 @@ int ParseRuleText(char* text, RuleRecord* out, int cap) {
         if (textEnds || !*end) {
             if (classLen == 0)
                 r.cls = g_empty;
+            ends(end);
             break;
         }
         // The byte after the class ends it. A line end there is left to the line-end skip, so
@@ -175,6 +190,36 @@ int ParseRuleText(char* text, RuleRecord* out, int cap) {
         } else {
             p = SkipToLineEnd(end + 1);
         }
+        ends(p);
+    }
+    return n;
+}
+
+int CollectRuleComments(const char* text, int from, int to, char* out) {
+    if (!text || from < 0 || to <= from)
+        return 0;
+    const char* p = text + from;
+    const char* stop = text + to;
+    int n = 0;
+    while (p < stop && *p) {
+        if (IsLineEnd(*p)) {
+            ++p;
+            continue;
+        }
+        // The same character walk as the parse's comment skip, so a line ends where it did
+        // for the reader.
+        const char* line = p;
+        while (p < stop && *p && !IsLineEnd(*p))
+            p = CpNextA(p);
+        if (p > stop)
+            p = stop;
+        int len = static_cast<int>(p - line);
+        if (out) {
+            memcpy(out + n, line, static_cast<size_t>(len));
+            out[n + len] = '\r';
+            out[n + len + 1] = '\n';
+        }
+        n += len + 2;
     }
     return n;
 }
@@ -406,4 +451,70 @@ int FormatRuleLine(const RuleLine& rule, char* out, int cap) {
     if (o.n < cap)
         out[o.n] = 0;
     return o.n;
+}
+
+namespace {
+
+int WideLen(const WChar* s) {
+    int n = 0;
+    while (s && s[n])
+        ++n;
+    return n;
+}
+
+// A rule text in the code page into out (kRuleTextBytes + 1 bytes); its length, -1 when it
+// does not fit.
+int ToRuleText(const WChar* s, char* out) {
+    out[0] = 0;
+    int len = WideLen(s);
+    if (len == 0)
+        return 0;
+    int need = CpFromWide(s, len, nullptr, 0);
+    if (need <= 0 || need > kRuleTextBytes)
+        return -1;
+    CpFromWide(s, len, out, kRuleTextBytes);
+    out[need] = 0;
+    return need;
+}
+
+}  // namespace
+
+int RuleTextBytes(const WChar* s) {
+    int len = WideLen(s);
+    return len ? CpFromWide(s, len, nullptr, 0) : 0;
+}
+
+long FormatRuleFile(const RuleEntryW* rules, int count, const char* trailing, char* out, long cap,
+                    int* bad) {
+    if (bad)
+        *bad = -1;
+    if (count < 0 || (count > 0 && !rules))
+        return -1;
+    long at = 0;
+    auto put = [&](const char* s, long len) {
+        if (out && at + len <= cap)
+            memcpy(out + at, s, static_cast<size_t>(len));
+        at += len;
+    };
+    for (int i = 0; i < count; ++i) {
+        const RuleEntryW& e = rules[i];
+        char title[kRuleTextBytes + 1], file[kRuleTextBytes + 1], cls[kRuleTextBytes + 1];
+        int clsLen = ToRuleText(e.cls, cls);
+        if (ToRuleText(e.title, title) < 0 || ToRuleText(e.file, file) < 0 || clsLen < 0) {
+            if (bad)
+                *bad = i;
+            return -1;
+        }
+        if (e.comments)
+            put(e.comments, static_cast<long>(strlen(e.comments)));
+        RuleLine line{e.flags, e.value, e.value2, e.id, title, file, cls, clsLen};
+        char buf[3 * kRuleTextBytes + 64];
+        int n = FormatRuleLine(line, buf, sizeof buf);
+        put(buf, n);
+    }
+    if (trailing)
+        put(trailing, static_cast<long>(strlen(trailing)));
+    if (out && at > cap)
+        return -1;
+    return at;
 }

@@ -94,6 +94,45 @@ struct RuleLine {
 // length needed; otherwise returns the length written, 0 when it does not fit.
 int FormatRuleLine(const RuleLine& rule, char* out, int cap);
 
+// Where a parsed rule sits in its text: the offset of its line and the offset at which the scan
+// for the next rule starts. What lies between one rule's end and the next one's start is only
+// line ends and comment lines.
+struct RuleSpan {
+    int32_t start;
+    int32_t end;
+};
+// ParseRuleText that also reports the span of each rule (spans may be null).
+int ParseRuleTextSpans(char* text, RuleRecord* out, RuleSpan* spans, int cap);
+// The comment lines among bytes [from, to) of an unparsed rule text, each ended with CR LF and
+// blank lines left out, into out (null: only counted). Returns the length.
+int CollectRuleComments(const char* text, int from, int to, char* out);
+
+// Longest text of a rule field in the code page; a longer one cannot be written, since the
+// file's readers hold 128 bytes with the terminator.
+constexpr int kRuleTextBytes = 127;
+
+// One rule as the settings program holds it (UTF-16 texts, null or empty: none), with the
+// comment lines that stand before it in its file (8-bit, each with CR LF; null: none).
+struct RuleEntryW {
+    uint32_t flags;
+    uint32_t value;
+    uint32_t value2;
+    int32_t id;
+    const WChar* title;
+    const WChar* file;
+    const WChar* cls;
+    const char* comments = nullptr;
+};
+// Bytes of a rule text in the code page (0 for null or empty).
+int RuleTextBytes(const WChar* s);
+// The whole text of a rule file: each rule's comments and line in order, then `trailing` (the
+// comments after the last rule, or null). With a null `out` only counts. A title, file or class
+// longer than kRuleTextBytes is never cut or dropped, since a dropped criterion would leave its
+// match bit testing nothing: the result is then -1 and *bad (when given) the rule's index.
+// Otherwise the length, written when `out` is given and it fits `cap` (else -1, *bad = -1).
+long FormatRuleFile(const RuleEntryW* rules, int count, const char* trailing, char* out, long cap,
+                    int* bad);
+
 #ifdef _WIN32
 // ---- Windows side (rules_win.cpp) ----
 
@@ -109,18 +148,16 @@ void FreeRuleFile(RuleRecord* records, char* text);
 // replaced) or null: no rule in the image, or the mapping could not be made or already existed.
 void* BuildRuleImage(const WChar* name, const WChar* stem, unsigned counter, int* ruleCount);
 
-// One rule as the settings program holds it (UTF-16 texts, null or empty: none).
-struct RuleEntryW {
-    uint32_t flags;
-    uint32_t value;
-    uint32_t value2;
-    int32_t id;
-    const WChar* title;
-    const WChar* file;
-    const WChar* cls;
-};
+// Reads a rule file whole as ParseRuleFile does (same place, same limits), unparsed, for the
+// settings program, which keeps its comments. A heap text (HeapFreeBytes) with its length, or
+// null when missing, empty, unreadable or 64 KiB or more.
+char* LoadRuleFileText(const WChar* name, int* length);
+
 // Writes the rules in order to `name` (used as given, relative to the current directory)
 // through a temporary file beside it that then replaces the old file, so a failed write never
-// leaves a cut file. No rules: the file is deleted. Returns 1 on success, 0 on failure.
-int WriteRuleFile(const WChar* name, const RuleEntryW* rules, int count);
+// leaves a cut file. No rules: the file is deleted (and `trailing` with it). Returns 1 on
+// success, 0 on failure; a rule whose text is too long (see FormatRuleFile) is reported by its
+// index through *bad, every other failure as -1.
+int WriteRuleFile(const WChar* name, const RuleEntryW* rules, int count, const char* trailing = nullptr,
+                  int* bad = nullptr);
 #endif

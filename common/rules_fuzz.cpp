@@ -44,10 +44,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     std::vector<char> text(data, data + size);
     text.push_back(0);
+    const std::vector<char> original = text;
     const int lines = CountRuleLines(text.data());
     std::vector<RuleRecord> recs(static_cast<size_t>(lines) + 1);  // room to see a count too low
-    const int n = ParseRuleText(text.data(), recs.data(), static_cast<int>(recs.size()));
+    std::vector<RuleSpan> spans(recs.size());
+    const int n = ParseRuleTextSpans(text.data(), recs.data(), spans.data(), static_cast<int>(recs.size()));
     Check(n >= 0 && n <= lines);
+
+    // The gaps between rules hold only comment lines, which come back each with CR LF.
+    int prev = 0;
+    for (int i = 0; i <= n; ++i) {
+        const int stop = i < n ? spans[i].start : static_cast<int>(size);
+        Check(stop >= prev && stop <= static_cast<int>(size));
+        const int len = CollectRuleComments(original.data(), prev, stop, nullptr);
+        std::string comments(static_cast<size_t>(len), '\0');
+        Check(CollectRuleComments(original.data(), prev, stop, comments.data()) == len);
+        for (size_t at = 0; at < comments.size(); at = comments.find("\r\n", at) + 2)
+            Check(comments[at] == ';' || comments[at] == '!');
+        if (i < n) {
+            Check(spans[i].end >= spans[i].start && spans[i].end <= static_cast<int>(size));
+            prev = spans[i].end;
+        }
+    }
 
     std::string written;
     bool writable = true;

@@ -15,6 +15,8 @@
 
 namespace {
 
+using WString = std::basic_string<WChar>;
+
 struct Rule {
     uint32_t flags;
     uint32_t value;
@@ -173,6 +175,45 @@ TEST(RuleFile, ShortFormIsWrittenInFull) {
                              r.cls.c_str(), -1});
     EXPECT_EQ(line, "0x0045|0|0||-1||7|Notepad\r\n");
     EXPECT_EQ(Parse(line), rules);
+}
+
+// The settings program's file text: comments before their rule, the trailing ones last, and a
+// text too long for the file refuses the whole text instead of losing its criterion.
+TEST(RuleFile, FileTextWithCommentsAndRefusal) {
+    const WString fits(127, KW('f')), tooLong(128, KW('l'));
+    RuleEntryW rules[] = {{0x41, 0, 0, -1, KW("a"), nullptr, KW("A"), ";one\r\n"},
+                          {0x61, 1, 0, 0, KW("b"), fits.c_str(), KW("B")}};
+    long n = FormatRuleFile(rules, 2, "!end\r\n", nullptr, 0, nullptr);
+    std::string text(static_cast<size_t>(n), '\0');
+    EXPECT_EQ(FormatRuleFile(rules, 2, "!end\r\n", text.data(), n, nullptr), n);
+    EXPECT_EQ(text, ";one\r\n0x0041|0|0|a|-1||1|A\r\n0x0061|0x00000001|0|b|0|" + std::string(127, 'f') +
+                        "|1|B\r\n!end\r\n");
+    int bad = 0;
+    EXPECT_EQ(FormatRuleFile(rules, 2, "!end\r\n", text.data(), n - 1, &bad), -1) << "too small";
+    EXPECT_EQ(bad, -1);
+    for (int field = 0; field < 3; ++field) {
+        RuleEntryW r = rules[1];
+        (field == 0 ? r.title : field == 1 ? r.file : r.cls) = tooLong.c_str();
+        RuleEntryW two[] = {rules[0], r};
+        EXPECT_EQ(FormatRuleFile(two, 2, nullptr, nullptr, 0, &bad), -1) << field;
+        EXPECT_EQ(bad, 1) << field;
+    }
+}
+
+TEST(RuleFile, SpansAndComments) {
+    std::string text = ";c1\r\n0x41|1|0|t|0|f|5|abc\r\nnext\r\n;c2\nEdit\r\n\r\n!c3";
+    const std::string original = text;
+    RuleRecord recs[4];
+    RuleSpan spans[4];
+    ASSERT_EQ(ParseRuleTextSpans(text.data(), recs, spans, 4), 2);
+    EXPECT_EQ(spans[0].start, 5);
+    EXPECT_EQ(original.substr(static_cast<size_t>(spans[1].start), 4), "Edit");
+    char out[64];
+    int n = CollectRuleComments(original.c_str(), spans[0].end, spans[1].start, out);
+    EXPECT_EQ(std::string(out, static_cast<size_t>(n)), ";c2\r\n") << "the class took the next line";
+    n = CollectRuleComments(original.c_str(), spans[1].end, static_cast<int>(original.size()), out);
+    EXPECT_EQ(std::string(out, static_cast<size_t>(n)), "!c3\r\n");
+    EXPECT_EQ(CollectRuleComments(original.c_str(), 0, spans[0].start, nullptr), 5);
 }
 
 uint32_t U32(const std::vector<uint8_t>& b, size_t at) {

@@ -37,7 +37,7 @@ bool RulePath(const WChar* name, WCHAR* out, int cap) {
     return true;
 }
 
-char* LoadRuleText(const WCHAR* path) {
+char* LoadRuleText(const WCHAR* path, int* length) {
     HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
@@ -51,6 +51,8 @@ char* LoadRuleText(const WCHAR* path) {
         DWORD got = 0;
         if (text && ReadFile(file, text, want, &got, nullptr)) {
             text[got] = 0;
+            if (length)
+                *length = static_cast<int>(got);
         } else {
             HeapFreeBytes(text);
             text = nullptr;
@@ -60,47 +62,25 @@ char* LoadRuleText(const WCHAR* path) {
     return text;
 }
 
-// One text of a rule in the code page: at most 127 bytes, without best-fit substitutes, so a
-// name never turns into another program's or window's name. Returns the length, 0 for none.
-int ToRuleText(const WChar* s, char (&out)[128]) {
-    out[0] = 0;
-    if (!s || !*s)
-        return 0;
-    int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, s, -1, out, sizeof out, nullptr, nullptr);
-    if (n <= 0) {
-        out[0] = 0;
-        return 0;
-    }
-    return n - 1;
-}
-
-struct ConvertedRule {
-    char title[128];
-    char file[128];
-    char cls[128];
-    RuleLine line;
-};
-
-void Convert(const RuleEntryW& e, ConvertedRule& c) {
-    ToRuleText(e.title, c.title);
-    ToRuleText(e.file, c.file);
-    int clsLen = ToRuleText(e.cls, c.cls);
-    c.line = RuleLine{e.flags, e.value, e.value2, e.id, c.title, c.file, c.cls, clsLen};
-}
-
 }  // namespace
+
+char* LoadRuleFileText(const WChar* name, int* length) {
+    if (length)
+        *length = 0;
+    WCHAR path[MAX_PATH];
+    if (!name || !*name || !RulePath(name, path, MAX_PATH))
+        return nullptr;
+    return LoadRuleText(path, length);
+}
 
 int ParseRuleFile(const WChar* name, RuleRecord** records, char** text) {
     if (records)
         *records = nullptr;
     if (text)
         *text = nullptr;
-    if (!name || !*name || !records || !text)
+    if (!records || !text)
         return 0;
-    WCHAR path[MAX_PATH];
-    if (!RulePath(name, path, MAX_PATH))
-        return 0;
-    char* loaded = LoadRuleText(path);
+    char* loaded = LoadRuleFileText(name, nullptr);
     if (!loaded)
         return 0;
     RuleRecord* recs = nullptr;
@@ -157,36 +137,28 @@ void* BuildRuleImage(const WChar* name, const WChar* stem, unsigned counter, int
     return mapping;
 }
 
-int WriteRuleFile(const WChar* name, const RuleEntryW* rules, int count) {
+int WriteRuleFile(const WChar* name, const RuleEntryW* rules, int count, const char* trailing, int* bad) {
+    if (bad)
+        *bad = -1;
     if (!name || !*name || count < 0 || (count > 0 && !rules))
         return 0;
     if (count == 0)
         return DeleteFileW(name) || GetLastError() == ERROR_FILE_NOT_FOUND ? 1 : 0;
 
+    // A read-only file is the user's decision to keep it. Windows refuses to replace it anyway;
+    // Wine's rename would not, so it is asked here.
+    DWORD attributes = GetFileAttributesW(name);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+        return 0;
+
     // The whole text first: a list that would not read back (64 KiB or more) keeps the old file.
-    auto* conv = static_cast<ConvertedRule*>(HeapAllocBytes(sizeof(ConvertedRule)));
-    if (!conv)
+    long total = FormatRuleFile(rules, count, trailing, nullptr, 0, bad);
+    if (total < 0 || total >= static_cast<long>(kRuleFileLimit))
         return 0;
-    size_t total = 0;
-    for (int i = 0; i < count; ++i) {
-        Convert(rules[i], *conv);
-        total += static_cast<size_t>(FormatRuleLine(conv->line, nullptr, 0));
-    }
-    if (total >= kRuleFileLimit) {
-        HeapFreeBytes(conv);
+    auto* text = static_cast<char*>(HeapAllocBytes(static_cast<size_t>(total) + 1));
+    if (!text)
         return 0;
-    }
-    auto* text = static_cast<char*>(HeapAllocBytes(total + 1));
-    if (!text) {
-        HeapFreeBytes(conv);
-        return 0;
-    }
-    size_t at = 0;
-    for (int i = 0; i < count; ++i) {
-        Convert(rules[i], *conv);
-        at += static_cast<size_t>(FormatRuleLine(conv->line, text + at, static_cast<int>(total + 1 - at)));
-    }
-    HeapFreeBytes(conv);
+    long at = FormatRuleFile(rules, count, trailing, text, total, bad);
 
     // The temporary file goes beside the target so that the replacement stays on one volume.
     WCHAR dir[MAX_PATH];
@@ -209,7 +181,7 @@ int WriteRuleFile(const WChar* name, const RuleEntryW* rules, int count) {
         ok = file != INVALID_HANDLE_VALUE;
         if (ok) {
             DWORD written = 0;
-            ok = WriteFile(file, text, static_cast<DWORD>(total), &written, nullptr) && written == total &&
+            ok = WriteFile(file, text, static_cast<DWORD>(total), &written, nullptr) && written == static_cast<DWORD>(total) &&
                  FlushFileBuffers(file);
             ok = CloseHandle(file) && ok;
         }

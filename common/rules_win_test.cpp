@@ -110,16 +110,62 @@ TEST(RuleFileWin, WriterBytesAndReadBack) {
         FindClose(find);
 }
 
-TEST(RuleFileWin, TextsBeyond127BytesAreLeftOut) {
+// A criterion too long for the file is never dropped: a rule without it would still carry its
+// match bit and match every window. The whole write is refused and the old file stays.
+TEST(RuleFileWin, TextsBeyond127BytesAreRefused) {
     TestDir dir;
     const std::wstring path = dir.File(L"r.ini");
-    std::wstring longTitle(128, L'a');
-    std::wstring title127(127, L'b');
-    RuleEntryW rules[] = {{0x41, 1, 0, 0, longTitle.c_str(), longTitle.c_str(), longTitle.c_str()},
-                          {0x41, 1, 0, 0, title127.c_str(), nullptr, L"Edit"}};
-    ASSERT_EQ(WriteRuleFile(path.c_str(), rules, 2), 1);
-    EXPECT_EQ(dir.Read(L"r.ini"), "0x0041|0x00000001|0||0|||\r\n0x0041|0x00000001|0|" + Narrow(title127) +
-                                      "|0||4|Edit\r\n");
+    ASSERT_EQ(WriteRuleFile(path.c_str(), kRules + 2, 1), 1);
+    const std::wstring fits(127, L'b');
+    const std::wstring tooLong(128, L'a');
+    const std::wstring wideTooLong(64, L'\x3042');  // 64 double-byte characters: 128 bytes
+    struct Case {
+        const wchar_t* title;
+        const wchar_t* file;
+        const wchar_t* cls;
+    } cases[] = {{tooLong.c_str(), nullptr, L"Edit"},
+                 {nullptr, tooLong.c_str(), L"Edit"},
+                 {nullptr, nullptr, tooLong.c_str()},
+                 {nullptr, wideTooLong.c_str(), nullptr}};
+    for (const Case& c : cases) {
+        RuleEntryW rules[] = {{0x41, 1, 0, 0, fits.c_str(), fits.c_str(), fits.c_str()},
+                              {0x61, 1, 0, 0, c.title, c.file, c.cls}};
+        int bad = -5;
+        EXPECT_EQ(WriteRuleFile(path.c_str(), rules, 2, nullptr, &bad), 0);
+        EXPECT_EQ(bad, 1) << "the refused rule is named";
+        EXPECT_EQ(dir.Read(L"r.ini"), "0|0|0||0|||\r\n") << "the old file stays";
+    }
+    RuleEntryW fitting[] = {{0x41, 1, 0, 0, fits.c_str(), nullptr, L"Edit"}};
+    ASSERT_EQ(WriteRuleFile(path.c_str(), fitting, 1), 1);
+    EXPECT_EQ(dir.Read(L"r.ini"), "0x0041|0x00000001|0|" + Narrow(fits) + "|0||4|Edit\r\n");
+}
+
+// Comments travel with the rule that follows them; the trailing ones stay at the end.
+TEST(RuleFileWin, CommentsAreWrittenBeforeTheirRule) {
+    TestDir dir;
+    const std::wstring path = dir.File(L"MapWnd.ini");
+    RuleEntryW rules[] = {{0x41, 0, 0, -1, L"a", nullptr, L"A", ";one\r\n!two\r\n"},
+                          {0x41, 0, 0, -1, L"b", nullptr, L"B"}};
+    ASSERT_EQ(WriteRuleFile(path.c_str(), rules, 2, ";end\r\n"), 1);
+    EXPECT_EQ(dir.Read(L"MapWnd.ini"),
+              ";one\r\n!two\r\n0x0041|0|0|a|-1||1|A\r\n0x0041|0|0|b|-1||1|B\r\n;end\r\n");
+}
+
+// A file that cannot be replaced (read-only, or locked) fails the write and keeps its contents.
+TEST(RuleFileWin, ReadOnlyFileFailsAndStays) {
+    TestDir dir;
+    const std::wstring path = dir.File(L"MapFlag.ini");
+    ASSERT_EQ(WriteRuleFile(path.c_str(), kRules + 2, 1), 1);
+    ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(WriteRuleFile(path.c_str(), kRules, 1), 0);
+    EXPECT_EQ(dir.Read(L"MapFlag.ini"), "0|0|0||0|||\r\n");
+    ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL));
+    // A file another program holds open without sharing cannot be replaced either.
+    HANDLE lock = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(WriteRuleFile(path.c_str(), kRules, 1), 0);
+    CloseHandle(lock);
+    EXPECT_EQ(dir.Read(L"MapFlag.ini"), "0|0|0||0|||\r\n");
 }
 
 TEST(RuleFileWin, EmptyListDeletesTheFile) {

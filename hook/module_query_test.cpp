@@ -1,0 +1,59 @@
+#include "hook/module_query.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+std::u16string Name(uint32_t pid) {
+    WChar out[kModuleAnswerNameSize];
+    ModuleAnswerName(pid, out);
+    return std::u16string(reinterpret_cast<const char16_t*>(out));
+}
+
+TEST(ModuleAnswer, NameFromTheLowWordOfTheProcessId) {
+    EXPECT_EQ(Name(1234), u"KeloMsgGetModule 1234");
+    EXPECT_EQ(Name(0), u"KeloMsgGetModule 0");
+    EXPECT_EQ(Name(0xFFFF), u"KeloMsgGetModule 65535");
+    EXPECT_EQ(Name(0x12345678), u"KeloMsgGetModule 22136");
+}
+
+TEST(ModuleAnswer, LengthNeedsATerminatorInsideTheBlock) {
+    char block[kModuleAnswerSize] = {};
+    EXPECT_EQ(ModuleAnswerLength(block, sizeof block), 0u) << "no answer";
+    std::strcpy(block, "C:\\app\\probe.exe");
+    EXPECT_EQ(ModuleAnswerLength(block, sizeof block), 16u);
+    std::memset(block, 'x', sizeof block);
+    EXPECT_EQ(ModuleAnswerLength(block, sizeof block), 0u) << "unterminated";
+    block[sizeof block - 1] = 0;
+    EXPECT_EQ(ModuleAnswerLength(block, sizeof block), sizeof block - 1);
+    EXPECT_EQ(ModuleAnswerLength(nullptr, 10), 0u);
+}
+
+TEST(ModuleAnswer, CopyCutsToTheBuffer) {
+    const char path[] = "C:\\Program Files\\app\\a.exe"; // 26
+    const size_t len = std::strlen(path);
+    char out[40];
+    std::memset(out, '#', sizeof out);
+    EXPECT_EQ(ModuleAnswerCopy(path, len, out, 10), len);
+    EXPECT_STREQ(out, "C:\\Progra") << "nine bytes and a terminator";
+    EXPECT_EQ(out[10], '#') << "nothing written behind the buffer";
+    EXPECT_EQ(ModuleAnswerCopy(path, len, out, sizeof out), len);
+    EXPECT_STREQ(out, path);
+    EXPECT_EQ(ModuleAnswerCopy(path, len, out, len), len);
+    EXPECT_EQ(std::strlen(out), len - 1) << "exactly the path's length: one byte short";
+    EXPECT_EQ(ModuleAnswerCopy(path, len, nullptr, 0), len) << "the length without a buffer";
+}
+
+TEST(ModuleAnswer, WriteSizeNeverPassesTheBlock) {
+    EXPECT_EQ(ModuleAnswerWriteSize(0), 0u);
+    EXPECT_EQ(ModuleAnswerWriteSize(1), 0u);
+    EXPECT_EQ(ModuleAnswerWriteSize(2), 2u);
+    EXPECT_EQ(ModuleAnswerWriteSize(260), 260u);
+    EXPECT_EQ(ModuleAnswerWriteSize(261), 260u);
+    EXPECT_EQ(ModuleAnswerWriteSize(~0ull), 260u);
+}
+
+} // namespace

@@ -11,8 +11,12 @@
 #include "common/config.h"
 #include "common/wndutil.h"
 #include "hook/hook_shared_win.h"
+#include "hook/module_query_win.h"
+#include "hook/msg_actions_win.h"
+#include "hook/roll_win.h"
 #include "hook/snap/movesize_alpha_win.h"
 #include "hook/snap/snap_win.h"
+#include "hook/wheel_hook_win.h"
 
 int ExplorerBlankDblClick(HWND receiver, const NMHDR* hdr, BOOL upFolder);
 
@@ -32,42 +36,6 @@ bool ClassIs(HWND wnd, const wchar_t* name, int cap) {
     return n > 0 && n == lstrlenW(name) && lstrcmpiW(cls, name) == 0;
 }
 
-// Presses the requested modifiers that are not down already, presses and releases the key,
-// and releases what it pressed, Shift, Ctrl, Alt, Win in that order.
-void PressKeyWithModifiers(UINT mods, BYTE vk) {
-    struct Mod {
-        UINT bit;
-        BYTE vk;
-        BYTE scanOf;
-    };
-    static const Mod kMods[] = {{MOD_ALT, VK_MENU, VK_LMENU},
-                                {MOD_CONTROL, VK_CONTROL, VK_LCONTROL},
-                                {MOD_SHIFT, VK_SHIFT, VK_LSHIFT},
-                                {MOD_WIN, VK_LWIN, VK_LWIN}};
-    UINT pressed = 0;
-    for (const Mod& m : kMods) {
-        if ((mods & m.bit) && GetAsyncKeyState(m.vk) >= 0) {
-            keybd_event(m.vk, static_cast<BYTE>(MapVirtualKeyW(m.scanOf, MAPVK_VK_TO_VSC)), 0, 0);
-            pressed |= m.bit;
-        }
-    }
-    const BYTE scan = static_cast<BYTE>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
-    const DWORD ext = (vk >= VK_LEFT && vk <= VK_DOWN) ? KEYEVENTF_EXTENDEDKEY : 0;
-    keybd_event(vk, scan, ext, 0);
-    keybd_event(vk, scan, ext | KEYEVENTF_KEYUP, 0);
-    static const int kReleaseOrder[] = {2, 1, 0, 3};
-    for (int i : kReleaseOrder) {
-        const Mod& m = kMods[i];
-        if (pressed & m.bit)
-            keybd_event(m.vk, static_cast<BYTE>(MapVirtualKeyW(m.scanOf, MAPVK_VK_TO_VSC)),
-                        KEYEVENTF_KEYUP, 0);
-    }
-}
-
-LPARAM KeyLParam(UINT vk, LPARAM extra) {
-    return static_cast<LPARAM>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC)) << 16 | extra;
-}
-
 int ScrollBarKind(HWND ctl) {
     if (ClassIs(ctl, L"ScrollBar", 32) || ClassIs(ctl, L"NUIScrollbar", 32))
         return SB_CTL;
@@ -85,7 +53,7 @@ int TrackPos(HWND bar, int kind) {
     SCROLLINFO si = {};
     si.cbSize = sizeof si;
     si.fMask = SIF_TRACKPOS;
-    if (!GetScrollInfo(bar, kind, &si))
+    if (!(kind == SB_CTL ? ReadScrollBarCtl(bar, &si) : GetScrollInfo(bar, kind, &si) != FALSE))
         return 0;
     return si.nTrackPos;
 }
@@ -146,6 +114,15 @@ void OnMessage(const CWPSTRUCT& m) {
         MoveSizeDestroyed(m.hwnd);
         if (L.moveSizeWnd == m.hwnd)
             L.moveSizeWnd = nullptr;
+        break;
+    case WM_CLOSE:
+        UnrollWindow(m.hwnd);
+        UnrollWindowTree(m.hwnd);
+        break;
+    case WM_PARENTNOTIFY:
+        // Only a creation names a child; the other notifications carry a point.
+        if ((mainFlag & F2Rename) && L.osMajor < 6 && LOWORD(m.wParam) == WM_CREATE)
+            RenameSelect(m.hwnd, reinterpret_cast<HWND>(m.lParam), 1);
         break;
     case WM_ACTIVATE:
         if (LOWORD(m.wParam) == WA_CLICKACTIVE && m.hwnd == L.mouseActivateWnd)
@@ -237,24 +214,18 @@ int ExplorerBlankDblClick(HWND receiver, const NMHDR* hdr, BOOL upFolder) {
         return 0;
     if (!upFolder)
         return 3;
-    const bool alt = (act->uKeyFlags & LVKF_ALT) != 0;
-    if (g_local.osMajor == 6 &&
-        (ClassIs(top, L"CabinetWClass", 64) || ClassIs(top, L"ExploreWClass", 64))) {
-        if (alt)
-            PressKeyWithModifiers(0, VK_LEFT);
-        else
-            PressKeyWithModifiers(MOD_ALT, VK_UP);
-        return 2;
-    }
-    if (alt)
-        PostMessageW(list, WM_SYSKEYDOWN, VK_LEFT, KeyLParam(VK_LEFT, 0x21000001));
-    else
-        PostMessageW(list, WM_KEYDOWN, VK_BACK, KeyLParam(VK_BACK, 1));
-    return 1;
+    return UpOneFolder(list, top, (act->uKeyFlags & LVKF_ALT) != 0);
 }
 
 LRESULT CALLBACK CallWndHookProc(int code, WPARAM wParam, LPARAM lParam) {
-    if (code == HC_ACTION && lParam)
-        OnMessage(*reinterpret_cast<const CWPSTRUCT*>(lParam));
+    if (code == HC_ACTION && lParam) {
+        const CWPSTRUCT& m = *reinterpret_cast<const CWPSTRUCT*>(lParam);
+        // The module-name question is answered here and goes no further.
+        if (m.message && m.message == g_local.getModuleMsg) {
+            AnswerModuleQuery(m.wParam, m.lParam);
+            return 0;
+        }
+        OnMessage(m);
+    }
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }

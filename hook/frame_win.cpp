@@ -1,8 +1,10 @@
 // The DLL's frame: process attach and detach, and the exports that install and remove the
 // system-wide hooks and hand over the settings.
 #include "hook/hook_shared_win.h"
+#include "common/config.h"
 #include "common/strutil.h"
 #include "common/version.h"
+#include "hook/roll_win.h"
 #include "hook/snap/snap_win.h"
 
 HookShared g_shared __attribute__((section(".shared"), shared)) = {};
@@ -98,13 +100,24 @@ uint32_t SetHookFlag(uint32_t mainFlag, uint32_t wheelFlag, uint32_t wndFlag, ui
     g_shared.wndFlag = wndFlag;
     g_shared.mapFlags = mapFlags;
     g_shared.mainFlag = mainFlag;
+    // A feature switched off leaves nothing behind on the windows it changed.
+    if ((previous & CaptionRoll) && !(mainFlag & CaptionRoll))
+        RestoreAllRolled();
+    if ((previous & WheelAlpha) && !(mainFlag & WheelAlpha))
+        ClearAllWheelTransparency();
     return previous;
 }
 
 int SetHookGetMsg(HWND owner, UINT msg, DWORD thread) {
     return SetHookKind(g_shared.getMsg, WH_GETMESSAGE, GetMsgHookProc, owner, msg, thread);
 }
-int UnHookGetMsg() { return UnHookKind(g_shared.getMsg); }
+int UnHookGetMsg() {
+    if (g_shared.getMsg.owner) {
+        RestoreAllRolled();
+        ClearAllWheelTransparency();
+    }
+    return UnHookKind(g_shared.getMsg);
+}
 
 int SetHookCallWnd(HWND owner, UINT msg, DWORD thread) {
     return SetHookKind(g_shared.callWnd, WH_CALLWNDPROC, CallWndHookProc, owner, msg, thread);

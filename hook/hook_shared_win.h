@@ -22,8 +22,11 @@ struct HookOwner {
 };
 
 struct HookShared {
-    ATOM moduleQueryAtom;
+    // The module-name answer: its atom in the low word, the number of the question it answers
+    // in the high word; 0 while none is waiting.
+    volatile LONG moduleQueryAtom;
     HHOOK moduleQueryHook;
+    volatile LONG moduleQuerySeq; // number of the last question asked
     uint32_t debugMask;
     uint32_t debugThreadId;
     HookOwner debug; // its msg is unused: the debug hook reports nothing

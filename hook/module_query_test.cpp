@@ -7,17 +7,17 @@
 
 namespace {
 
-std::u16string Name(uint32_t pid) {
+std::basic_string<WChar> Name(uint32_t pid) {
     WChar out[kModuleAnswerNameSize];
     ModuleAnswerName(pid, out);
-    return std::u16string(reinterpret_cast<const char16_t*>(out));
+    return out;
 }
 
 TEST(ModuleAnswer, NameFromTheLowWordOfTheProcessId) {
-    EXPECT_EQ(Name(1234), u"KeloMsgGetModule 1234");
-    EXPECT_EQ(Name(0), u"KeloMsgGetModule 0");
-    EXPECT_EQ(Name(0xFFFF), u"KeloMsgGetModule 65535");
-    EXPECT_EQ(Name(0x12345678), u"KeloMsgGetModule 22136");
+    EXPECT_EQ(Name(1234), KW("KeloMsgGetModule 1234"));
+    EXPECT_EQ(Name(0), KW("KeloMsgGetModule 0"));
+    EXPECT_EQ(Name(0xFFFF), KW("KeloMsgGetModule 65535"));
+    EXPECT_EQ(Name(0x12345678), KW("KeloMsgGetModule 22136"));
 }
 
 TEST(ModuleAnswer, LengthNeedsATerminatorInsideTheBlock) {

@@ -1,20 +1,36 @@
-// The program file of another process's window, asked from inside that process: a one-shot
-// message hook on the window's thread answers with a global atom.
+// The module-name question of both protocols. The atom protocol numbers its questions: the
+// posted WM_NULL carries the number, the answer comes back with it, and an answer to an
+// earlier question (one that came after its asker gave up) is deleted instead of returned.
+#include "hook/module_query_win.h"
+
 #include "hook/hook_shared_win.h"
+#include "hook/module_query.h"
 
 namespace {
 
 const wchar_t kQueryEventW[] = L" K_GetModule ";
 constexpr DWORD kQueryTimeoutMs = 200;
+// wParam of the question's WM_NULL, so that other WM_NULL messages are not taken for one.
+constexpr WPARAM kQueryMarker = 0x4B4D;
+
+void DropAnswer(LONG answer) {
+    if (answer & 0xFFFF) GlobalDeleteAtom(static_cast<ATOM>(answer & 0xFFFF));
+}
 
 LRESULT CALLBACK ModuleQueryHookProc(int code, WPARAM removal, LPARAM lParam) {
     const MSG* msg = reinterpret_cast<const MSG*>(lParam);
-    if (code >= 0 && msg && msg->message == WM_NULL) {
+    if (code >= 0 && msg && msg->message == WM_NULL && msg->wParam == kQueryMarker &&
+        msg->lParam == (g_shared.moduleQuerySeq & 0xFFFF)) {
         wchar_t path[MAX_PATH];
         DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-        if (n && n < MAX_PATH)
-            g_shared.moduleQueryAtom = GlobalAddAtomW(path);
-        if (HANDLE event = OpenEventW(EVENT_ALL_ACCESS, FALSE, kQueryEventW)) {
+        if (n && n < MAX_PATH) {
+            const ATOM atom = GlobalAddAtomW(path);
+            const LONG answer = static_cast<LONG>((msg->lParam << 16) | atom);
+            // A slot that is taken holds another answer: this one is not needed.
+            if (atom && InterlockedCompareExchange(&g_shared.moduleQueryAtom, answer, 0) != 0)
+                GlobalDeleteAtom(atom);
+        }
+        if (HANDLE event = OpenEventW(EVENT_MODIFY_STATE, FALSE, kQueryEventW)) {
             SetEvent(event);
             CloseHandle(event);
         }
@@ -22,35 +38,36 @@ LRESULT CALLBACK ModuleQueryHookProc(int code, WPARAM removal, LPARAM lParam) {
     return CallNextHookEx(nullptr, code, removal, lParam);
 }
 
-// Asks the window's thread for its program file. Returns the atom that holds the answer (the
-// caller reads it and calls ReleaseAnswer), 0 on failure.
+// Asks the window's thread for its program file. Returns the atom of the answer (the caller
+// reads and deletes it), 0 on failure.
 ATOM QueryModuleAtom(HWND wnd, DWORD thread) {
+    DropAnswer(InterlockedExchange(&g_shared.moduleQueryAtom, 0));
+    LONG seq = InterlockedIncrement(&g_shared.moduleQuerySeq) & 0xFFFF;
+    if (!seq) seq = InterlockedIncrement(&g_shared.moduleQuerySeq) & 0xFFFF;
     HANDLE event = CreateEventW(nullptr, FALSE, FALSE, kQueryEventW);
-    if (!event)
-        return 0;
+    if (!event) return 0;
     HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, ModuleQueryHookProc, g_local.module, thread);
     if (!hook) {
         CloseHandle(event);
         return 0;
     }
     g_shared.moduleQueryHook = hook;
-    PostMessageW(wnd, WM_NULL, 0, 0);
-    DWORD r = WaitForSingleObject(event, kQueryTimeoutMs);
+    PostMessageW(wnd, WM_NULL, kQueryMarker, seq);
+    const DWORD r = WaitForSingleObject(event, kQueryTimeoutMs);
     CloseHandle(event);
     UnhookWindowsHookEx(hook);
     g_shared.moduleQueryHook = nullptr;
-    return r == WAIT_OBJECT_0 ? g_shared.moduleQueryAtom : 0;
-}
-
-void ReleaseAnswer(ATOM atom) {
-    GlobalDeleteAtom(atom);
-    g_shared.moduleQueryAtom = 0;
+    const LONG answer = InterlockedExchange(&g_shared.moduleQueryAtom, 0);
+    if (r != WAIT_OBJECT_0 || ((answer >> 16) & 0xFFFF) != seq) {
+        DropAnswer(answer);
+        return 0;
+    }
+    return static_cast<ATOM>(answer & 0xFFFF);
 }
 
 // The window's thread, or 0 when the window is gone or another query runs on the desktop.
 DWORD QueryThread(HWND wnd, bool* own) {
-    if (g_shared.moduleQueryHook)
-        return 0;
+    if (g_shared.moduleQueryHook) return 0;
     DWORD pid = 0;
     DWORD thread = GetWindowThreadProcessId(wnd, &pid);
     *own = pid == GetCurrentProcessId();
@@ -59,35 +76,74 @@ DWORD QueryThread(HWND wnd, bool* own) {
 
 } // namespace
 
+int QueryModuleByMessage(HWND wnd, char* buffer, int max, UINT timeoutMs) {
+    DWORD pid = 0;
+    if (!GetWindowThreadProcessId(wnd, &pid)) return 0;
+    WChar name[kModuleAnswerNameSize];
+    ModuleAnswerName(pid, name);
+    HANDLE map = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                    kModuleAnswerSize, name);
+    if (!map) return 0;
+    int result = 0;
+    if (char* view =
+            static_cast<char*>(MapViewOfFile(map, FILE_MAP_WRITE, 0, 0, kModuleAnswerSize))) {
+        view[0] = 0;
+        DWORD_PTR ignored = 0;
+        if (SendMessageTimeoutW(wnd, g_local.getModuleMsg, pid & 0xFFFF, kModuleAnswerSize,
+                                SMTO_ABORTIFHUNG, timeoutMs, &ignored)) {
+            const size_t len = ModuleAnswerLength(view, kModuleAnswerSize);
+            result = static_cast<int>(
+                ModuleAnswerCopy(view, len, buffer, max > 0 ? static_cast<size_t>(max) : 0));
+        }
+        UnmapViewOfFile(view);
+    }
+    CloseHandle(map);
+    return result;
+}
+
+int AnswerModuleQuery(WPARAM pidWord, LPARAM size) {
+    const size_t n = ModuleAnswerWriteSize(static_cast<uint64_t>(size));
+    if (!n || pidWord != (GetCurrentProcessId() & 0xFFFF)) return 0;
+    WChar name[kModuleAnswerNameSize];
+    ModuleAnswerName(static_cast<uint32_t>(pidWord), name);
+    HANDLE map = OpenFileMappingW(FILE_MAP_WRITE, FALSE, name);
+    if (!map) return 0;
+    int written = 0;
+    // Mapping n bytes fails when the block is smaller: nothing is written past it.
+    if (char* view = static_cast<char*>(MapViewOfFile(map, FILE_MAP_WRITE, 0, 0, n))) {
+        written = static_cast<int>(GetModuleFileNameA(nullptr, view, static_cast<DWORD>(n)));
+        view[n - 1] = 0;
+        UnmapViewOfFile(view);
+    }
+    CloseHandle(map);
+    return written;
+}
+
 extern "C" {
 
 int GetWndModuleNameW(HWND wnd, wchar_t* buffer, int size) {
     bool own = false;
     DWORD thread = QueryThread(wnd, &own);
-    if (!thread)
-        return 0;
+    if (!thread) return 0;
     if (own)
         return buffer && size > 0 ? static_cast<int>(GetModuleFileNameW(nullptr, buffer, size)) : 0;
     ATOM atom = QueryModuleAtom(wnd, thread);
-    if (!atom)
-        return 0;
+    if (!atom) return 0;
     int n = buffer && size > 0 ? static_cast<int>(GlobalGetAtomNameW(atom, buffer, size)) : 0;
-    ReleaseAnswer(atom);
+    GlobalDeleteAtom(atom);
     return n;
 }
 
 int GetWndModuleNameA(HWND wnd, char* buffer, int size) {
     bool own = false;
     DWORD thread = QueryThread(wnd, &own);
-    if (!thread)
-        return 0;
+    if (!thread) return 0;
     if (own)
         return buffer && size > 0 ? static_cast<int>(GetModuleFileNameA(nullptr, buffer, size)) : 0;
     ATOM atom = QueryModuleAtom(wnd, thread);
-    if (!atom)
-        return 0;
+    if (!atom) return 0;
     int n = buffer && size > 0 ? static_cast<int>(GlobalGetAtomNameA(atom, buffer, size)) : 0;
-    ReleaseAnswer(atom);
+    GlobalDeleteAtom(atom);
     return n;
 }
 

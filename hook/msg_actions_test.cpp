@@ -142,15 +142,15 @@ TEST(MsgActions, MiddleButton) {
         EXPECT_EQ(MButtonDownDecide(c.activated, c.focus, c.flag, c.keys), c.want);
 }
 
-std::u16string Sel(const std::u16string& text, int32_t s, int32_t e, int mode) {
+std::basic_string<WChar> Sel(const std::basic_string<WChar>& text, int32_t s, int32_t e, int mode) {
     RenameSel r = RenameSelection(text.data(), static_cast<int32_t>(text.size()), s, e, mode);
     return text.substr(r.start, r.end - r.start);
 }
 
 TEST(RenameSelection, F2CyclesBaseExtensionAll) {
-    const std::u16string name = u"report.2024.txt";
+    const std::basic_string<WChar> name = KW("report.2024.txt");
     int32_t s = 0, e = static_cast<int32_t>(name.size());
-    std::u16string seen[4];
+    std::basic_string<WChar> seen[4];
     for (auto& out : seen) {
         RenameSel r = RenameSelection(name.data(), static_cast<int32_t>(name.size()), s, e, 0);
         EXPECT_EQ(r.dot, 11);
@@ -158,24 +158,24 @@ TEST(RenameSelection, F2CyclesBaseExtensionAll) {
         e = r.end;
         out = name.substr(s, e - s);
     }
-    EXPECT_EQ(seen[0], u"report.2024");
-    EXPECT_EQ(seen[1], u"txt");
-    EXPECT_EQ(seen[2], u"report.2024.txt");
-    EXPECT_EQ(seen[3], u"report.2024");
+    EXPECT_EQ(seen[0], KW("report.2024"));
+    EXPECT_EQ(seen[1], KW("txt"));
+    EXPECT_EQ(seen[2], KW("report.2024.txt"));
+    EXPECT_EQ(seen[3], KW("report.2024"));
 }
 
 TEST(RenameSelection, Cases) {
-    EXPECT_EQ(Sel(u"name.ext", 0, 0, 1), u"name");
-    EXPECT_EQ(Sel(u"name.ext", 0, 0, 2), u"ext");
-    EXPECT_EQ(Sel(u"name.ext", 0, 0, 3), u"name.ext") << "another mode";
-    EXPECT_EQ(Sel(u"noext", 0, 2, 0), u"noext");
-    EXPECT_EQ(Sel(u"noext", 0, 2, 1), u"noext");
-    EXPECT_EQ(Sel(u".profile", 0, 8, 0), u"") << "the base before a leading dot is empty";
-    EXPECT_EQ(Sel(u"trailing.", 0, 9, 0), u"trailing");
-    EXPECT_EQ(Sel(u"trailing.", 0, 8, 0), u"") << "then the empty extension";
-    EXPECT_EQ(Sel(u"名前.テキスト", 0, 7, 0), u"名前");
-    EXPECT_EQ(RenameSelection(u"a.b", 3, 0, 0, 0).dot, 1);
-    EXPECT_EQ(RenameSelection(u"ab", 2, 0, 0, 0).dot, -1);
+    EXPECT_EQ(Sel(KW("name.ext"), 0, 0, 1), KW("name"));
+    EXPECT_EQ(Sel(KW("name.ext"), 0, 0, 2), KW("ext"));
+    EXPECT_EQ(Sel(KW("name.ext"), 0, 0, 3), KW("name.ext")) << "another mode";
+    EXPECT_EQ(Sel(KW("noext"), 0, 2, 0), KW("noext"));
+    EXPECT_EQ(Sel(KW("noext"), 0, 2, 1), KW("noext"));
+    EXPECT_EQ(Sel(KW(".profile"), 0, 8, 0), KW("")) << "the base before a leading dot is empty";
+    EXPECT_EQ(Sel(KW("trailing."), 0, 9, 0), KW("trailing"));
+    EXPECT_EQ(Sel(KW("trailing."), 0, 8, 0), KW("")) << "then the empty extension";
+    EXPECT_EQ(Sel(KW("名前.テキスト"), 0, 7, 0), KW("名前"));
+    EXPECT_EQ(RenameSelection(KW("a.b"), 3, 0, 0, 0).dot, 1);
+    EXPECT_EQ(RenameSelection(KW("ab"), 2, 0, 0, 0).dot, -1);
     EXPECT_EQ(RenameSelection(nullptr, 0, 0, 0, 0).end, 0);
 }
 

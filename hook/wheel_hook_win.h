@@ -33,6 +33,9 @@ bool IsSameWndClass(HWND a, HWND b);
 // one and the direction matches `wanted` (0: any), else 0.
 uint32_t GetScrollBarCtlDir(HWND wnd, uint32_t wanted);
 uint32_t GetNuiScrollBarDir(HWND wnd, uint32_t wanted);
+// GetScrollInfo of a scroll-bar control (SB_CTL), bounded like every send when the bar
+// belongs to another thread.
+bool ReadScrollBarCtl(HWND ctl, SCROLLINFO* si);
 // The scroll-bar control of the direction beside the window (or in its container), or null.
 HWND FindScrollBarNear(HWND wnd, uint32_t direction, POINT pt);
 // The nearest ancestor of a child window whose style has all `required` bits and none of

@@ -5,6 +5,7 @@
 #include "common/config.h"
 #include "common/wndutil.h"
 #include "hook/hook_shared_win.h"
+#include "hook/roll_win.h"
 #include "hook/rule_lookup_win.h"
 #include "hook/wheel_convert.h"
 #include "hook/wheel_hook_win.h"
@@ -171,6 +172,15 @@ void SendScroll(HWND target, UINT kind, HWND ctl, uint32_t code, uint32_t repeat
 
 } // namespace
 
+bool ReadScrollBarCtl(HWND ctl, SCROLLINFO* si) {
+    if (GetWindowThreadProcessId(ctl, nullptr) == GetCurrentThreadId())
+        return GetScrollInfo(ctl, SB_CTL, si) != FALSE;
+    // GetScrollInfo would send SBM_GETSCROLLINFO to the bar's thread and wait for it.
+    DWORD_PTR ok = 0;
+    return SendMessageTimeoutW(ctl, SBM_GETSCROLLINFO, 0, reinterpret_cast<LPARAM>(si),
+                               SMTO_ABORTIFHUNG, kSendTimeoutMs, &ok) && ok;
+}
+
 uint32_t GetScrollBarCtlDir(HWND wnd, uint32_t wanted) {
     wchar_t cls[32];
     int n = GetWndClassName(wnd, cls, 32);
@@ -241,8 +251,9 @@ WheelMsgOutcome HandleWheelMessage(int code, WPARAM removal, MSG* msg, LRESULT* 
         HWND top = GetTopLevelWnd(h0);
         LRESULT hit = top ? DefWindowProcW(top, WM_NCHITTEST, 0, PackPoint(msg->pt)) : HTNOWHERE;
         if (hit == HTCAPTION || (hit >= HTMINBUTTON && hit <= HTBORDER)) {
-            // The translucency step over the caption and its buttons (WheelAlpha) is the
-            // window-roll module's; it hooks in here.
+            if ((mainFlag & WheelAlpha) &&
+                (hit == HTCAPTION || hit == HTMINBUTTON || hit == HTMAXBUTTON))
+                WheelTransparencyStep(top, delta, keys);
             msg->message = WM_NULL;
             return WMO_CONTINUE;
         }
@@ -312,7 +323,7 @@ WheelMsgOutcome HandleWheelMessage(int code, WPARAM removal, MSG* msg, LRESULT* 
                 SCROLLINFO si = {};
                 si.cbSize = sizeof si;
                 si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-                sf.barRead = d.ctl ? GetScrollInfo(d.ctl, SB_CTL, &si) != FALSE
+                sf.barRead = d.ctl ? ReadScrollBarCtl(d.ctl, &si)
                                    : GetScrollInfo(d.target, d.kind == WM_VSCROLL ? SB_VERT : SB_HORZ, &si) != FALSE;
                 sf.barPos = si.nPos;
                 sf.barMin = si.nMin;

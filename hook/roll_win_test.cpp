@@ -38,8 +38,7 @@ class Roll : public withkelo::WithKelo {
   protected:
     bool RightClickCaption(HWND h) {
         const POINT p = CaptionPoint(h);
-        if (HitTest(h, p) != HTCAPTION)
-            return false;
+        if (HitTest(h, p) != HTCAPTION) return false;
         return Click(p.x, p.y, kRight);
     }
     bool WaitHeight(HWND h, int want) {

@@ -27,8 +27,7 @@ class WithKelo : public ::testing::Test {
     }
     void TearDown() override {
         harness::ReleaseInput();
-        if (kelo.ok())
-            harness::StopKelo(kelo, kWait);
+        if (kelo.ok()) harness::StopKelo(kelo, kWait);
         probe.Stop();
     }
     // Starts the main program with these option words and waits until its hooks are in.
@@ -53,8 +52,7 @@ class WithKelo : public ::testing::Test {
     // A top-level probe window in front with the focus.
     HWND Front(RECT r, DWORD style = WS_OVERLAPPEDWINDOW | WS_VISIBLE) {
         HWND h = probe.CreateTop(r, style);
-        if (h && !probe.Foreground(h))
-            return nullptr;
+        if (h && !probe.Foreground(h)) return nullptr;
         return h;
     }
     static int Height(HWND h) {
@@ -74,13 +72,15 @@ class WithKelo : public ::testing::Test {
     }
     static LRESULT HitTest(HWND h, POINT p) {
         DWORD_PTR hit = 0;
-        SendMessageTimeoutW(h, WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y), SMTO_ABORTIFHUNG, kWait, &hit);
+        SendMessageTimeoutW(h, WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y), SMTO_ABORTIFHUNG, kWait,
+                            &hit);
         return static_cast<LRESULT>(hit);
     }
     // A point on the caption strip, away from the buttons.
     static POINT CaptionPoint(HWND h) {
         RECT r = Rect(h);
-        return {r.left + 40, r.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2};
+        return {r.left + 40,
+                r.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2};
     }
     static intptr_t Prop(HWND h, const wchar_t* name) {
         return reinterpret_cast<intptr_t>(GetPropW(h, name));
@@ -91,8 +91,7 @@ class WithKelo : public ::testing::Test {
     // (WM_MOVING or WM_SIZING). Wine's loop now and then drops one injected motion: the step
     // is then made again through a neighbouring pixel.
     bool Drag(HWND h, POINT from, POINT to, UINT stepMsg, int steps = 4) {
-        if (!harness::MouseMove(from.x, from.y))
-            return false;
+        if (!harness::MouseMove(from.x, from.y)) return false;
         const int64_t start = probe.Mark();
         if (!harness::MouseButton(harness::kLeft, true) ||
             !probe.WaitMessage(h, WM_ENTERSIZEMOVE, kWait, nullptr, start))
@@ -101,8 +100,7 @@ class WithKelo : public ::testing::Test {
             const int x = from.x + (to.x - from.x) * i / steps;
             const int y = from.y + (to.y - from.y) * i / steps;
             int64_t mark = probe.Mark();
-            if (!harness::MouseMove(x, y))
-                return false;
+            if (!harness::MouseMove(x, y)) return false;
             if (!probe.WaitMessage(h, stepMsg, 500, nullptr, mark)) {
                 mark = probe.Mark();
                 if (!harness::MouseMove(x + 1, y) || !harness::MouseMove(x, y) ||

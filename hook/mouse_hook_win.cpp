@@ -245,9 +245,13 @@ HWND GetPassThroughWnd(HWND wnd, POINT pt) {
     LRESULT hit = DefWindowProcW(wnd, WM_NCHITTEST, 0, PackPoint(pt));
     if (hit == HTHSCROLL || hit == HTVSCROLL)
         return wnd;
-    // GetParent of a top-level window is its owner, which holds nothing beneath it.
     HWND base = (GetWindowLongW(wnd, GWL_STYLE) & WS_CHILD) ? GetParent(wnd) : nullptr;
     if (!base) {
+        // An owned pop-up (an overlay) passes to what lies beneath it in its owner, whatever
+        // thread that belongs to.
+        HWND owner = GetWindow(wnd, GW_OWNER);
+        if (HWND found = owner ? WndFromPointEx(owner, pt, wnd, WFP_VISIBLE | WFP_ENABLED) : nullptr)
+            return found;
         HWND below = WndFromPointEx(nullptr, pt, wnd, WFP_VISIBLE | WFP_NOCLICKTHROUGH);
         if (!below || ThreadOf(below) != ThreadOf(wnd))
             return wnd;

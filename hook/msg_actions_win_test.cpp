@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "common/config.h"
 #include "hook/with_kelo_win_test.h"
+#include "tests/harness/hook_exports.h"
+#include "volume/fake_audio_win_test.h"
 
 using namespace harness;
 using withkelo::kWait;
@@ -172,6 +176,107 @@ TEST_F(MsgActions, ClientDragWithRightCtrlAndTheRightButton) {
         EXPECT_EQ(r.right - r.left, c.width);
         EXPECT_EQ(r.bottom - r.top, c.height);
     }
+}
+
+} // namespace
+
+namespace {
+
+constexpr UINT kGetMsgId = 0x8015;
+
+// The hook-side volume keys act on the session of the process whose window has the focus. The
+// process is this test program, with the message hook installed for its own thread, so that
+// the volume DLL the hook loads meets the Core Audio stand-in registered here.
+class VolumeKeys : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(dll.Load(BinPath(L"KHookW64.dll")));
+        CoInitialize(nullptr);
+        ASSERT_TRUE(fake::Install());
+    }
+    static void TearDownTestSuite() {
+        fake::Uninstall();
+        dll.Free();
+    }
+    void SetUp() override {
+        fake::Reset();
+        owner = std::make_unique<MessageRecorder>(kGetMsgId);
+        app = std::make_unique<MessageRecorder>();
+        ShowWindow(app->hwnd(), SW_SHOW);
+        SetForegroundWindow(app->hwnd());
+        SetFocus(app->hwnd());
+        dll.UnHookGetMsg();
+        ASSERT_EQ(dll.SetHookGetMsg(owner->hwnd(), kGetMsgId, GetCurrentThreadId()), 1);
+        SetKeys(1);
+    }
+    void TearDown() override {
+        ReleaseInput();
+        dll.UnHookGetMsg();
+        SetKeys(0);
+    }
+    // On (flags 1): up Ctrl+Up, down Ctrl+Down, mute Ctrl+Shift+M, steps of 5 percent.
+    static void SetKeys(uint32_t flags) {
+        const uint32_t block[5] = {flags, 0x226, 0x228, 0x64D, 5};
+        dll.SetHookHotkey(block);
+    }
+    // Presses the chord; true when the application saw the key.
+    bool PressSeen(std::initializer_list<WORD> chord, WORD vk) {
+        app->Clear();
+        if (!KeyChord(chord))
+            return false;
+        // The releases come after the presses: once the last one is in, so is the key.
+        WaitUntil([&] {
+            for (const auto& r : app->records())
+                if (r.msg == WM_KEYUP && r.wParam == *chord.begin())
+                    return true;
+            return false;
+        }, kWait);
+        PumpFor(50);
+        for (const auto& r : app->records())
+            if (r.msg == WM_KEYDOWN && r.wParam == vk)
+                return true;
+        return false;
+    }
+    const MessageRecorder::Rec* LastReport() const {
+        const auto& recs = owner->records();
+        return recs.empty() ? nullptr : &recs.back();
+    }
+
+    static HookExports dll;
+    std::unique_ptr<MessageRecorder> owner, app;
+};
+HookExports VolumeKeys::dll;
+
+TEST_F(VolumeKeys, StepAndMuteTheFocusedProgramsSession) {
+    EXPECT_FALSE(PressSeen({VK_CONTROL, VK_DOWN}, VK_DOWN)) << "swallowed";
+    EXPECT_NEAR(fake::Session().level, 0.95f, 0.001f);
+    const MessageRecorder::Rec* r = LastReport();
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->wParam, MAKEWPARAM(0x8020, VK_DOWN));
+    EXPECT_EQ(static_cast<UINT>(r->lParam) & 0xFFFF0000u, 0x02010000u) << std::hex << r->lParam;
+
+    EXPECT_FALSE(PressSeen({VK_CONTROL, VK_UP}, VK_UP));
+    EXPECT_NEAR(fake::Session().level, 1.0f, 0.001f);
+    r = LastReport();
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->wParam, MAKEWPARAM(0x8020, VK_UP));
+    EXPECT_EQ(static_cast<UINT>(r->lParam) & 0xFFFF0000u, 0x03010000u);
+
+    EXPECT_FALSE(PressSeen({VK_CONTROL, VK_SHIFT, 'M'}, 'M'));
+    EXPECT_TRUE(fake::Session().mute);
+    EXPECT_FALSE(PressSeen({VK_CONTROL, VK_SHIFT, 'M'}, 'M'));
+    EXPECT_FALSE(fake::Session().mute) << "toggled back";
+}
+
+TEST_F(VolumeKeys, OtherKeysAndTheSettingsProgramLeaveTheKeyAlone) {
+    EXPECT_TRUE(PressSeen({VK_UP}, VK_UP)) << "no modifier";
+    EXPECT_TRUE(PressSeen({VK_SHIFT, VK_UP}, VK_UP)) << "other modifiers";
+    SetKeys(0x10001);
+    EXPECT_TRUE(PressSeen({VK_CONTROL, VK_DOWN}, VK_DOWN)) << "settings program open";
+    SetKeys(0);
+    EXPECT_TRUE(PressSeen({VK_CONTROL, VK_DOWN}, VK_DOWN)) << "keys off";
+    EXPECT_NEAR(fake::Session().level, 1.0f, 0.001f);
+    EXPECT_EQ(owner->Count(kGetMsgId), 0u);
 }
 
 } // namespace

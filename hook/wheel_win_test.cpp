@@ -919,3 +919,64 @@ TEST_F(WheelWithKelo, RuleFileAndItsRewrite) {
 }
 
 }  // namespace
+
+namespace {
+
+// An overlay owned by a window of another thread passes the turn to its owner beneath it.
+TEST_F(Wheel, PassThroughOfAnOwnedOverlayReachesItsOwner) {
+    TestDir dir;
+    ASSERT_TRUE(dir.ok());
+    char text[128];
+    wsprintfA(text, "0x41|0x%08X|0||-1||13|KeloWheelOver\r\n", WheelToPoint | WheelPassThrough);
+    ASSERT_TRUE(dir.Write(L"MapFlag.ini", text));
+    void* image = BuildRuleImage(dir.File(L"MapFlag.ini").c_str(), KELO_RULE_STEM_WHEEL, 62, nullptr);
+    ASSERT_NE(image, nullptr);
+    dll.SetHookFlag(0, WheelToPoint, 0, 62 | MapWheelImage | MapWheelRulesOn);
+    HWND fa = MakeFocused();
+    ASSERT_NE(fa, nullptr);
+    HWND ownerWnd = MakeTop(b, {420, 60, 720, 360}, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 1);
+    ASSERT_NE(ownerWnd, nullptr);
+    WindowSpec s;
+    s.cls = L"KeloWheelOver";
+    s.style = WS_POPUP | WS_BORDER | WS_VISIBLE;
+    s.rect = {500, 100, 640, 240};
+    s.parent = ownerWnd;
+    HWND over = Make(b, s);
+    ASSERT_NE(over, nullptr);
+    ASSERT_EQ(GetWindow(over, GW_OWNER), ownerWnd);
+    ASSERT_TRUE(TakeFocus());
+    const int64_t mb = b->Mark();
+    const POINT pt = CenterOf(over);
+    ASSERT_EQ(WindowFromPoint(pt), over);
+    ASSERT_TRUE(harness::Wheel(pt.x, pt.y, -WHEEL_DELTA));
+    EXPECT_TRUE(b->WaitMessage(ownerWnd, WM_MOUSEWHEEL, kWait, nullptr, mb));
+    EXPECT_TRUE(b->NoMessage(over, WM_MOUSEWHEEL, mb, kSettle));
+    CloseHandle(image);
+}
+
+// A scroll-bar control of another thread is read with a bound: the page-up case, which reads
+// the bar, neither waits for the hung thread of the bar nor loses the turn (a failed read
+// pages up).
+TEST_F(Wheel, HungScrollBarControlIsReadWithABound) {
+    dll.SetHookFlag(0, WheelToPoint | WheelToVScroll | ScrollBarSearch | Lines(15), 0, 0);
+    HWND fa = MakeFocused();
+    ASSERT_NE(fa, nullptr);
+    HWND top = MakeTop(b, {420, 60, 720, 360});
+    ASSERT_NE(top, nullptr);
+    HWND view = b->CreateChild(top, {0, 0, 200, 200}, 1);
+    HWND bar = b->CreateChild(top, {200, 0, 220, 200}, 2, L"ScrollBar", WS_CHILD | WS_VISIBLE | SBS_VERT, 0, 1);
+    ASSERT_TRUE(view && bar);
+    ASSERT_TRUE(TakeFocus());
+    ASSERT_TRUE(b->Hang(bar, 4000));
+    const int64_t mb = b->Mark();
+    const POINT pt = CenterOf(view);
+    const DWORD start = GetTickCount();
+    ASSERT_TRUE(harness::Wheel(pt.x, pt.y, WHEEL_DELTA));
+    Msg got;
+    ASSERT_TRUE(b->WaitMessage(top, WM_VSCROLL, kWait, &got, mb));
+    const DWORD took = GetTickCount() - start;
+    EXPECT_EQ(LOWORD(got.wParam), SB_PAGEUP);
+    EXPECT_LT(took, 2000u) << "the hung bar's thread was waited for";
+}
+
+}  // namespace

@@ -222,19 +222,18 @@ class VolumeKeys : public ::testing::Test {
     // Presses the chord; true when the application saw the key.
     bool PressSeen(std::initializer_list<WORD> chord, WORD vk) {
         app->Clear();
-        if (!KeyChord(chord))
-            return false;
+        if (!KeyChord(chord)) return false;
         // The releases come after the presses: once the last one is in, so is the key.
-        WaitUntil([&] {
-            for (const auto& r : app->records())
-                if (r.msg == WM_KEYUP && r.wParam == *chord.begin())
-                    return true;
-            return false;
-        }, kWait);
+        WaitUntil(
+            [&] {
+                for (const auto& r : app->records())
+                    if (r.msg == WM_KEYUP && r.wParam == *chord.begin()) return true;
+                return false;
+            },
+            kWait);
         PumpFor(50);
         for (const auto& r : app->records())
-            if (r.msg == WM_KEYDOWN && r.wParam == vk)
-                return true;
+            if (r.msg == WM_KEYDOWN && r.wParam == vk) return true;
         return false;
     }
     const MessageRecorder::Rec* LastReport() const {
@@ -277,6 +276,195 @@ TEST_F(VolumeKeys, OtherKeysAndTheSettingsProgramLeaveTheKeyAlone) {
     EXPECT_TRUE(PressSeen({VK_CONTROL, VK_DOWN}, VK_DOWN)) << "keys off";
     EXPECT_NEAR(fake::Session().level, 1.0f, 0.001f);
     EXPECT_EQ(owner->Count(kGetMsgId), 0u);
+}
+
+} // namespace
+
+namespace {
+
+constexpr UINT kCallWndId = 0x8016;
+
+// The reports and shell actions of the message hook, with this test's recorder as the owner
+// of the message hook (and of the call-window hook, which marks moving windows).
+class MsgReports : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(dll.Load(BinPath(L"KHookW64.dll"))); }
+    static void TearDownTestSuite() { dll.Free(); }
+    void SetUp() override {
+        ASSERT_TRUE(probe.Start());
+        owner = std::make_unique<MessageRecorder>(kGetMsgId);
+        callOwner = std::make_unique<MessageRecorder>(kCallWndId);
+        dll.UnHookGetMsg();
+        dll.UnHookCallWnd();
+        ASSERT_EQ(dll.SetHookGetMsg(owner->hwnd(), kGetMsgId, 0), 1);
+        ASSERT_EQ(dll.SetHookCallWnd(callOwner->hwnd(), kCallWndId, 0), 1);
+    }
+    void TearDown() override {
+        ReleaseInput();
+        dll.UnHookGetMsg();
+        dll.UnHookCallWnd();
+        dll.SetHookFlag(0, 0, 0, 0);
+        probe.Stop();
+    }
+    HWND Front(RECT r, int thread = 0) {
+        HWND h = probe.CreateTop(r, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, thread);
+        return h && probe.Foreground(h) ? h : nullptr;
+    }
+    size_t Reports(WPARAM wParam, LPARAM lParam) const {
+        return owner->Count(kGetMsgId, [&](const MessageRecorder::Rec& r) {
+            return r.wParam == wParam && r.lParam == lParam;
+        });
+    }
+    // Every report posted so far has arrived: the probe has handled what came after the click.
+    void Settle(HWND h) {
+        probe.Flush(h);
+        PumpFor(100);
+    }
+
+    static HookExports dll;
+    Probe probe;
+    std::unique_ptr<MessageRecorder> owner, callOwner;
+};
+HookExports MsgReports::dll;
+
+LPARAM Packed(POINT p) {
+    return MAKELPARAM(p.x, p.y);
+}
+
+TEST_F(MsgReports, MiddleButtonInTheClientAndOnTheCaption) {
+    HWND h = Front({200, 120, 620, 457});
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(probe.Focus(h));
+    const POINT in = CenterOf(h);
+    ASSERT_TRUE(Click(in.x, in.y, kMiddle));
+    Settle(h);
+    EXPECT_EQ(Reports(MAKEWPARAM(WM_MBUTTONDOWN, MK_MBUTTON), Packed(in)), 1u);
+    EXPECT_EQ(Reports(MAKEWPARAM(WM_MBUTTONUP, 0), Packed(in)), 1u);
+
+    RECT r;
+    GetWindowRect(h, &r);
+    const POINT cap = {r.left + 40,
+                       r.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2};
+    owner->Clear();
+    ASSERT_TRUE(Click(cap.x, cap.y, kMiddle));
+    Settle(h);
+    EXPECT_EQ(Reports(MAKEWPARAM(WM_NCMBUTTONDOWN, HTCAPTION), Packed(cap)), 1u);
+    EXPECT_EQ(owner->Count(kGetMsgId), 1u)
+        << "the release on the caption toggles, it is not reported";
+
+    dll.SetHookFlag(NoWheelClick, 0, 0, 0);
+    owner->Clear();
+    ASSERT_TRUE(Click(cap.x, cap.y, kMiddle));
+    Settle(h);
+    EXPECT_EQ(owner->Count(kGetMsgId), 0u) << "NoWheelClick";
+}
+
+// Stand-ins for the shell's views: "SHELLDLL_DefView" holding a "SysListView32", under an
+// ordinary frame or under "Progman" (the desktop).
+TEST_F(MsgReports, WheelClickGoesUpOneFolder) {
+    dll.SetHookFlag(WheelClickUpFolder, 0, 0, 0);
+    HWND frame = Front({200, 120, 620, 457});
+    ASSERT_NE(frame, nullptr);
+    HWND view = probe.CreateChild(frame, {0, 0, 400, 300}, 1, L"SHELLDLL_DefView");
+    HWND list = probe.CreateChild(view, {0, 0, 400, 300}, 2, L"SysListView32");
+    ASSERT_TRUE(view && list);
+    ASSERT_TRUE(probe.Focus(list));
+    int64_t mark = probe.Mark();
+    POINT in = CenterOf(list);
+    ASSERT_TRUE(Click(in.x, in.y, kMiddle));
+    // Windows 6 explorers get Alt+Up as input; every other frame gets the older key posted.
+    EXPECT_TRUE(probe.WaitMessage(list, WM_KEYDOWN, kWait, nullptr, mark,
+                                  [](const Msg& m) { return m.wParam == VK_BACK; }));
+    Settle(list);
+    EXPECT_EQ(Reports(MAKEWPARAM(WM_MBUTTONDOWN, MK_MBUTTON), Packed(in)), 0u)
+        << "acted on, not reported";
+
+    WindowSpec desk;
+    desk.cls = L"Progman";
+    desk.rect = {640, 120, 940, 400};
+    HWND progman = probe.Create(desk);
+    ASSERT_NE(progman, nullptr);
+    ASSERT_TRUE(probe.Foreground(progman));
+    HWND dview = probe.CreateChild(progman, {0, 0, 280, 250}, 1, L"SHELLDLL_DefView");
+    HWND dlist = probe.CreateChild(dview, {0, 0, 280, 250}, 2, L"SysListView32");
+    ASSERT_TRUE(dview && dlist);
+    ASSERT_TRUE(probe.Focus(dlist));
+    mark = probe.Mark();
+    in = CenterOf(dlist);
+    ASSERT_TRUE(Click(in.x, in.y, kMiddle));
+    Settle(dlist);
+    EXPECT_TRUE(probe.Messages(mark, dlist, WM_KEYDOWN).empty())
+        << "nothing is sent on the desktop";
+    EXPECT_EQ(Reports(MAKEWPARAM(WM_MBUTTONDOWN, MK_MBUTTON), Packed(in)), 1u)
+        << "the click is reported";
+}
+
+// The request with which the taskbar opens the Start menu for the Windows key alone.
+TEST_F(MsgReports, WindowsKeyAloneDoesNotOpenTheStartMenu) {
+    constexpr UINT kStartMenu = WM_USER + 0x104;
+    HWND other = Front({200, 120, 620, 457});
+    ASSERT_NE(other, nullptr);
+    WindowSpec s;
+    s.cls = L"Shell_TrayWnd";
+    s.rect = {0, 740, 1000, 770};
+    s.style = WS_POPUP | WS_VISIBLE;
+    s.thread = 1;
+    HWND tray = probe.Create(s);
+    ASSERT_NE(tray, nullptr);
+    ASSERT_TRUE(probe.Foreground(other));
+    struct Case {
+        uint32_t flag;
+        bool ctrl;
+        bool arrives;
+    };
+    const Case cases[] = {
+        {NoWinKeyStart, false, false}, {NoWinKeyStart, true, true}, {0, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.flag << " ctrl " << c.ctrl);
+        dll.SetHookFlag(c.flag, 0, 0, 0);
+        if (c.ctrl) {
+            ASSERT_TRUE(Key(VK_CONTROL, true));
+            // The tray's thread reads Ctrl from its own key state: let it see the key first.
+            DWORD_PTR r;
+            SendMessageTimeoutW(tray, WM_NULL, 0, 0, SMTO_NORMAL, kWait, &r);
+            PumpFor(100);
+        }
+        const int64_t mark = probe.Mark();
+        PostMessageW(tray, kStartMenu, 0, 0);
+        ASSERT_TRUE(probe.Flush(tray));
+        if (c.ctrl) Key(VK_CONTROL, false);
+        EXPECT_EQ(!probe.Messages(mark, tray, kStartMenu).empty(), c.arrives);
+    }
+}
+
+// A right click while a window is being moved cancels the move (Escape), and with it the window
+// goes back where it was.
+TEST_F(MsgReports, RightClickCancelsAMove) {
+    dll.SetHookFlag(FrameDrag, 0, 0, 0);
+    HWND h = Front({200, 120, 620, 457});
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(probe.Swallow(h, WM_CONTEXTMENU));
+    RECT before;
+    GetWindowRect(h, &before);
+    const POINT cap = {before.left + 60, before.top + GetSystemMetrics(SM_CYFRAME) +
+                                             GetSystemMetrics(SM_CYCAPTION) / 2};
+    ASSERT_TRUE(MouseMove(cap.x, cap.y));
+    int64_t mark = probe.Mark();
+    ASSERT_TRUE(MouseButton(kLeft, true));
+    ASSERT_TRUE(probe.WaitMessage(h, WM_ENTERSIZEMOVE, kWait, nullptr, mark));
+    mark = probe.Mark();
+    ASSERT_TRUE(MouseMove(cap.x + 50, cap.y + 40));
+    ASSERT_TRUE(probe.WaitMessage(h, WM_MOVING, kWait, nullptr, mark));
+    mark = probe.Mark();
+    ASSERT_TRUE(MouseButton(kRight, true));
+    EXPECT_TRUE(probe.WaitMessage(h, WM_EXITSIZEMOVE, kWait, nullptr, mark)) << "the move ended";
+    MouseButton(kRight, false);
+    MouseButton(kLeft, false);
+    probe.Flush(h);
+    RECT after;
+    GetWindowRect(h, &after);
+    EXPECT_EQ(after.left, before.left);
+    EXPECT_EQ(after.top, before.top);
 }
 
 } // namespace

@@ -252,41 +252,36 @@ TEST_F(Roll, MiddleClickOnTheCaptionTogglesTheAlpha) {
     EXPECT_EQ(Prop(own, kAlphaProp), 0);
 }
 
-TEST_F(Roll, QuittingTheMainProgramUndoesEverything) {
-    StartWith(CaptionRoll | WheelAlpha | kAlpha5);
-    HWND rolled = Front({200, 120, 620, 457});
-    ASSERT_NE(rolled, nullptr);
-    ASSERT_TRUE(RightClickCaption(rolled));
-    ASSERT_TRUE(WaitHeight(rolled, RolledHeight()));
-    HWND clear = Front({640, 120, 940, 400});
-    ASSERT_NE(clear, nullptr);
-    ASSERT_TRUE(Wheel(CaptionPoint(clear).x, CaptionPoint(clear).y, -WHEEL_DELTA));
-    ASSERT_TRUE(WaitUntil([&] { return AlphaOf(clear) == 125; }, kWait));
+// One window rolled and one made translucent by the wheel, to be undone by the main program:
+// by quitting, or by a settings file without both features (code 2: settings saved).
+TEST_F(Roll, QuittingOrSwitchingTheFeaturesOffUndoesThem) {
+    for (bool quit : {true, false}) {
+        SCOPED_TRACE(quit ? "quit" : "switched off");
+        StartWith(CaptionRoll | WheelAlpha | kAlpha5);
+        HWND rolled = Front({200, 120, 620, 457});
+        ASSERT_NE(rolled, nullptr);
+        ASSERT_TRUE(RightClickCaption(rolled));
+        ASSERT_TRUE(WaitHeight(rolled, RolledHeight()));
+        HWND clear = Front({640, 120, 940, 400});
+        ASSERT_NE(clear, nullptr);
+        ASSERT_TRUE(Wheel(CaptionPoint(clear).x, CaptionPoint(clear).y, -WHEEL_DELTA));
+        ASSERT_TRUE(WaitUntil([&] { return AlphaOf(clear) == 125; }, kWait));
 
-    ASSERT_TRUE(StopKelo(kelo, kWait));
-    EXPECT_TRUE(WaitHeight(rolled, 337)) << "height " << Height(rolled);
-    EXPECT_EQ(Prop(rolled, kRollProp), 0);
-    EXPECT_TRUE(WaitUntil([&] { return AlphaOf(clear) == 255; }, kWait));
-    EXPECT_EQ(Prop(clear, kAlphaProp), 0);
-}
-
-TEST_F(Roll, SwitchingTheFeaturesOffUndoesThem) {
-    StartWith(CaptionRoll | WheelAlpha | kAlpha5);
-    HWND rolled = Front({200, 120, 620, 457});
-    ASSERT_NE(rolled, nullptr);
-    ASSERT_TRUE(RightClickCaption(rolled));
-    ASSERT_TRUE(WaitHeight(rolled, RolledHeight()));
-    HWND clear = Front({640, 120, 940, 400});
-    ASSERT_NE(clear, nullptr);
-    ASSERT_TRUE(Wheel(CaptionPoint(clear).x, CaptionPoint(clear).y, -WHEEL_DELTA));
-    ASSERT_TRUE(WaitUntil([&] { return AlphaOf(clear) == 125; }, kWait));
-
-    // The settings program saved the file without both features and says so with code 2.
-    ASSERT_TRUE(dir.Write(L"Kelo64.ini", "[FLAGS]\r\nMainFlag=0x05000000\r\nWheelFlag=0x0\r\n"));
-    PostMessageW(HWND_BROADCAST, RegisterWindowMessageW(L"KeloNotifyMsg"), 2, GetCurrentThreadId());
-    Settle();
-    EXPECT_TRUE(WaitHeight(rolled, 337)) << "height " << Height(rolled);
-    EXPECT_TRUE(WaitUntil([&] { return AlphaOf(clear) == 255; }, kWait));
+        if (quit) {
+            ASSERT_TRUE(StopKelo(kelo, kWait));
+        } else {
+            ASSERT_TRUE(dir.Write(L"Kelo64.ini", "[FLAGS]\r\nMainFlag=0x05000000\r\nWheelFlag=0x0\r\n"));
+            PostMessageW(HWND_BROADCAST, RegisterWindowMessageW(L"KeloNotifyMsg"), 2,
+                         GetCurrentThreadId());
+            Settle();
+        }
+        EXPECT_TRUE(WaitHeight(rolled, 337)) << "height " << Height(rolled);
+        EXPECT_EQ(Prop(rolled, kRollProp), 0);
+        EXPECT_TRUE(WaitUntil([&] { return AlphaOf(clear) == 255; }, kWait));
+        EXPECT_EQ(Prop(clear, kAlphaProp), 0);
+        probe.Destroy(rolled);
+        probe.Destroy(clear);
+    }
 }
 
 } // namespace

@@ -752,15 +752,21 @@ TEST_F(Wheel, RuleOnlyBitsHorizontalWheelAndKeepingTheIncomingTurn) {
     CloseHandle(image);
 }
 
+// Publishes a rule image with one rule, WheelPassThrough for the class "KeloWheelOver", under
+// the counter; the image handle, null on failure.
+void* PassThroughRule(unsigned counter) {
+    TestDir dir;
+    char text[128];
+    wsprintfA(text, "0x41|0x%08X|0||-1||13|KeloWheelOver\r\n", WheelToPoint | WheelPassThrough);
+    if (!dir.ok() || !dir.Write(L"MapFlag.ini", text))
+        return nullptr;
+    return BuildRuleImage(dir.File(L"MapFlag.ini").c_str(), KELO_RULE_STEM_WHEEL, counter, nullptr);
+}
+
 // A rule with WheelPassThrough sends the turn to the window beneath the one under the cursor
 // (of the same thread), e.g. through an overlay.
 TEST_F(Wheel, PassThroughRuleReachesTheWindowBeneath) {
-    TestDir dir;
-    ASSERT_TRUE(dir.ok());
-    char text[128];
-    wsprintfA(text, "0x41|0x%08X|0||-1||13|KeloWheelOver\r\n", WheelToPoint | WheelPassThrough);
-    ASSERT_TRUE(dir.Write(L"MapFlag.ini", text));
-    void* image = BuildRuleImage(dir.File(L"MapFlag.ini").c_str(), KELO_RULE_STEM_WHEEL, 61, nullptr);
+    void* image = PassThroughRule(61);
     ASSERT_NE(image, nullptr);
     dll.SetHookFlag(0, WheelToPoint, 0, 61 | MapWheelImage | MapWheelRulesOn);
     HWND fa = MakeFocused();
@@ -924,12 +930,7 @@ namespace {
 
 // An overlay owned by a window of another thread passes the turn to its owner beneath it.
 TEST_F(Wheel, PassThroughOfAnOwnedOverlayReachesItsOwner) {
-    TestDir dir;
-    ASSERT_TRUE(dir.ok());
-    char text[128];
-    wsprintfA(text, "0x41|0x%08X|0||-1||13|KeloWheelOver\r\n", WheelToPoint | WheelPassThrough);
-    ASSERT_TRUE(dir.Write(L"MapFlag.ini", text));
-    void* image = BuildRuleImage(dir.File(L"MapFlag.ini").c_str(), KELO_RULE_STEM_WHEEL, 62, nullptr);
+    void* image = PassThroughRule(62);
     ASSERT_NE(image, nullptr);
     dll.SetHookFlag(0, WheelToPoint, 0, 62 | MapWheelImage | MapWheelRulesOn);
     HWND fa = MakeFocused();

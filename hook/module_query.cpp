@@ -34,6 +34,20 @@ size_t ModuleAnswerCopy(const char* block, size_t len, char* out, size_t max) {
     return len;
 }
 
+uint32_t ModuleAnswerWord(uint32_t question, uint16_t atom) {
+    return ((question & 0xFFFF) << 16) | atom;
+}
+
+uint16_t ModuleAnswerFor(uint32_t word, uint32_t question) {
+    if (!question || (word >> 16) != (question & 0xFFFF)) return 0;
+    return static_cast<uint16_t>(word & 0xFFFF);
+}
+
+uint32_t ModuleNextQuestion(uint32_t last) {
+    const uint32_t next = (last + 1) & 0xFFFF;
+    return next ? next : 1;
+}
+
 size_t ModuleAnswerWriteSize(uint64_t asked) {
     if (asked < 2) return 0;
     return asked < kModuleAnswerSize ? static_cast<size_t>(asked) : kModuleAnswerSize;

@@ -19,6 +19,14 @@ size_t ModuleAnswerLength(const char* block, size_t size);
 // Copies the answer of length len into out (max bytes): whole when it is shorter than max, else
 // its first max - 1 bytes; always terminated. Returns len.
 size_t ModuleAnswerCopy(const char* block, size_t len, char* out, size_t max);
+// The atom protocol's answer word: the atom in the low 16 bits, the number of the question it
+// answers in the high 16 bits (question numbers run from 1 to 0xFFFF).
+uint32_t ModuleAnswerWord(uint32_t question, uint16_t atom);
+// The atom of an answer word when it answers this question, else 0 (an answer that came too
+// late for an earlier question, which the asker deletes instead).
+uint16_t ModuleAnswerFor(uint32_t word, uint32_t question);
+// The number of the next question after `last`, never 0.
+uint32_t ModuleNextQuestion(uint32_t last);
 // How many bytes the answering process may write into the block for a size the question asked:
 // never more than the block holds, 0 for a size below 2.
 size_t ModuleAnswerWriteSize(uint64_t asked);

@@ -21,6 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (ModuleAnswerCopy(block, len, out, max) != len) abort();
     if (out && std::strlen(out) != (len < max ? len : max - 1)) abort();
     std::free(out);
+    // Whatever a late answerer left in the slot, only the answer to this question counts.
+    const uint32_t word = static_cast<uint32_t>(len * 2654435761u);
+    const uint32_t question = ModuleNextQuestion(data[0] | (static_cast<uint32_t>(len) << 8));
+    const uint16_t atom = ModuleAnswerFor(word, question);
+    if (atom && (word >> 16) != question) abort();
+    if (ModuleAnswerFor(ModuleAnswerWord(question, 0xC001), question) != 0xC001) abort();
     if (ModuleAnswerWriteSize(static_cast<uint64_t>(len) << (data[0] & 31)) > kModuleAnswerSize)
         abort();
     return 0;

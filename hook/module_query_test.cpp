@@ -47,6 +47,20 @@ TEST(ModuleAnswer, CopyCutsToTheBuffer) {
     EXPECT_EQ(ModuleAnswerCopy(path, len, nullptr, 0), len) << "the length without a buffer";
 }
 
+TEST(ModuleAnswer, OnlyTheAnswerToThisQuestionCounts) {
+    const uint32_t word = ModuleAnswerWord(7, 0xC123);
+    EXPECT_EQ(word, 0x0007C123u);
+    EXPECT_EQ(ModuleAnswerFor(word, 7), 0xC123) << "its own answer";
+    EXPECT_EQ(ModuleAnswerFor(word, 8), 0) << "a late answer to the question before";
+    EXPECT_EQ(ModuleAnswerFor(0, 7), 0) << "no answer";
+    EXPECT_EQ(ModuleAnswerFor(ModuleAnswerWord(0x10007, 5), 0x20007), 5)
+        << "numbers wrap at 16 bits";
+    EXPECT_EQ(ModuleAnswerFor(5, 0), 0) << "question 0 is never asked";
+    EXPECT_EQ(ModuleNextQuestion(1), 2u);
+    EXPECT_EQ(ModuleNextQuestion(0xFFFF), 1u) << "never 0";
+    EXPECT_EQ(ModuleNextQuestion(0xFFFFFFFF), 1u);
+}
+
 TEST(ModuleAnswer, WriteSizeNeverPassesTheBlock) {
     EXPECT_EQ(ModuleAnswerWriteSize(0), 0u);
     EXPECT_EQ(ModuleAnswerWriteSize(1), 0u);

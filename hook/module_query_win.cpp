@@ -20,12 +20,13 @@ void DropAnswer(LONG answer) {
 LRESULT CALLBACK ModuleQueryHookProc(int code, WPARAM removal, LPARAM lParam) {
     const MSG* msg = reinterpret_cast<const MSG*>(lParam);
     if (code >= 0 && msg && msg->message == WM_NULL && msg->wParam == kQueryMarker &&
-        msg->lParam == (g_shared.moduleQuerySeq & 0xFFFF)) {
+        msg->lParam == g_shared.moduleQuerySeq) {
         wchar_t path[MAX_PATH];
         DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
         if (n && n < MAX_PATH) {
             const ATOM atom = GlobalAddAtomW(path);
-            const LONG answer = static_cast<LONG>((msg->lParam << 16) | atom);
+            const LONG answer =
+                static_cast<LONG>(ModuleAnswerWord(static_cast<uint32_t>(msg->lParam), atom));
             // A slot that is taken holds another answer: this one is not needed.
             if (atom && InterlockedCompareExchange(&g_shared.moduleQueryAtom, answer, 0) != 0)
                 GlobalDeleteAtom(atom);
@@ -42,8 +43,8 @@ LRESULT CALLBACK ModuleQueryHookProc(int code, WPARAM removal, LPARAM lParam) {
 // reads and deletes it), 0 on failure.
 ATOM QueryModuleAtom(HWND wnd, DWORD thread) {
     DropAnswer(InterlockedExchange(&g_shared.moduleQueryAtom, 0));
-    LONG seq = InterlockedIncrement(&g_shared.moduleQuerySeq) & 0xFFFF;
-    if (!seq) seq = InterlockedIncrement(&g_shared.moduleQuerySeq) & 0xFFFF;
+    const uint32_t question = ModuleNextQuestion(static_cast<uint32_t>(g_shared.moduleQuerySeq));
+    g_shared.moduleQuerySeq = static_cast<LONG>(question);
     HANDLE event = CreateEventW(nullptr, FALSE, FALSE, kQueryEventW);
     if (!event) return 0;
     HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, ModuleQueryHookProc, g_local.module, thread);
@@ -52,17 +53,18 @@ ATOM QueryModuleAtom(HWND wnd, DWORD thread) {
         return 0;
     }
     g_shared.moduleQueryHook = hook;
-    PostMessageW(wnd, WM_NULL, kQueryMarker, seq);
+    PostMessageW(wnd, WM_NULL, kQueryMarker, static_cast<LPARAM>(question));
     const DWORD r = WaitForSingleObject(event, kQueryTimeoutMs);
     CloseHandle(event);
     UnhookWindowsHookEx(hook);
     g_shared.moduleQueryHook = nullptr;
     const LONG answer = InterlockedExchange(&g_shared.moduleQueryAtom, 0);
-    if (r != WAIT_OBJECT_0 || ((answer >> 16) & 0xFFFF) != seq) {
+    const ATOM atom = ModuleAnswerFor(static_cast<uint32_t>(answer), question);
+    if (r != WAIT_OBJECT_0 || !atom) {
         DropAnswer(answer);
         return 0;
     }
-    return static_cast<ATOM>(answer & 0xFFFF);
+    return atom;
 }
 
 // The window's thread, or 0 when the window is gone or another query runs on the desktop.

@@ -437,6 +437,42 @@ TEST_F(MsgReports, WindowsKeyAloneDoesNotOpenTheStartMenu) {
     }
 }
 
+// A right click while the thumb of a scroll bar is dragged is reported with the bar (the main
+// program's scroll tip uses it).
+TEST_F(MsgReports, RightClickDuringThumbTrackingIsReportedWithTheBar) {
+    dll.SetHookFlag(ScrollTip, 0, 0, 0);
+    WindowSpec window;
+    window.style = WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_VISIBLE;
+    window.rect = {300, 200, 600, 600};
+    window.flags = probe::PF_SCROLLS;
+    window.vscroll = {SB_VERT, 0, 100, 10, 0};
+    HWND w = probe.Create(window);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(probe.Foreground(w));
+    RECT client;
+    ASSERT_TRUE(GetClientRect(w, &client));
+    POINT origin = {0, 0};
+    ClientToScreen(w, &origin);
+    const POINT thumb = {origin.x + client.right + GetSystemMetrics(SM_CXVSCROLL) / 2,
+                         origin.y + GetSystemMetrics(SM_CYVSCROLL) + 4};
+    ASSERT_TRUE(MouseMove(thumb.x, thumb.y));
+    int64_t mark = probe.Mark();
+    ASSERT_TRUE(MouseButton(kLeft, true));
+    ASSERT_TRUE(MouseMove(thumb.x, thumb.y + 20));
+    ASSERT_TRUE(probe.WaitMessage(w, WM_VSCROLL, kWait, nullptr, mark,
+                                  [](const Msg& m) { return LOWORD(m.wParam) == SB_THUMBTRACK; }));
+    ASSERT_TRUE(MouseButton(kRight, true));
+    const int at = owner->WaitFor(kGetMsgId, kWait, [&](const MessageRecorder::Rec& r) {
+        return LOWORD(r.wParam) == WM_RBUTTONDOWN;
+    });
+    MouseButton(kRight, false);
+    MouseButton(kLeft, false);
+    ASSERT_GE(at, 0) << "no report";
+    const MessageRecorder::Rec& r = owner->records()[at];
+    EXPECT_EQ(HIWORD(r.wParam), MK_LBUTTON | MK_RBUTTON);
+    EXPECT_EQ(reinterpret_cast<HWND>(r.lParam), w) << "a window's own bar is the window";
+}
+
 // A right click while a window is being moved cancels the move (Escape), and with it the window
 // goes back where it was.
 TEST_F(MsgReports, RightClickCancelsAMove) {

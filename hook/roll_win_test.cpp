@@ -188,6 +188,26 @@ TEST_F(Roll, CloseRestoresTheHeightFirst) {
     }
 }
 
+// A window that is closed gives every rolled descendant its height back too.
+TEST_F(Roll, CloseUnrollsTheDescendants) {
+    StartWith(CaptionRoll);
+    HWND h = Front({200, 120, 620, 457});
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(probe.Swallow(h, WM_CLOSE));
+    HWND pane = probe.CreateChild(h, {10, 10, 210, 210}, 1);
+    HWND inner = probe.CreateChild(pane, {10, 10, 110, 40}, 2, kProbeClass,
+                                   WS_CHILD | WS_VISIBLE | WS_CAPTION);
+    ASSERT_TRUE(pane && inner);
+    // Rolled as the hook rolls a child: its height before the roll in the property.
+    ASSERT_TRUE(SetPropW(inner, kRollProp, reinterpret_cast<HANDLE>(intptr_t(120))));
+    PostMessageW(h, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(WaitHeight(inner, 120)) << "height " << Height(inner);
+    EXPECT_EQ(Prop(inner, kRollProp), 0);
+    RECT r = Rect(inner), p = Rect(pane);
+    EXPECT_EQ(r.left - p.left, 10) << "in place inside its parent";
+    EXPECT_EQ(r.top - p.top, 10);
+}
+
 // Any program can set the property: a height the window cannot have is not applied.
 TEST_F(Roll, ForeignRestoreHeightOutsideTheLimitsIsNotApplied) {
     StartWith(CaptionRoll);
@@ -270,7 +290,8 @@ TEST_F(Roll, QuittingOrSwitchingTheFeaturesOffUndoesThem) {
         if (quit) {
             ASSERT_TRUE(StopKelo(kelo, kWait));
         } else {
-            ASSERT_TRUE(dir.Write(L"Kelo64.ini", "[FLAGS]\r\nMainFlag=0x05000000\r\nWheelFlag=0x0\r\n"));
+            ASSERT_TRUE(
+                dir.Write(L"Kelo64.ini", "[FLAGS]\r\nMainFlag=0x05000000\r\nWheelFlag=0x0\r\n"));
             PostMessageW(HWND_BROADCAST, RegisterWindowMessageW(L"KeloNotifyMsg"), 2,
                          GetCurrentThreadId());
             Settle();

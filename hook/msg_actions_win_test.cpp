@@ -473,6 +473,35 @@ TEST_F(MsgReports, RightClickDuringThumbTrackingIsReportedWithTheBar) {
     EXPECT_EQ(reinterpret_cast<HWND>(r.lParam), w) << "a window's own bar is the window";
 }
 
+// The thumb tracking of a scroll-bar control of another thread reads the bar with a bound: a
+// bar that is slow to answer SBM_GETSCROLLINFO holds up neither the window that receives the
+// scroll messages nor the reports.
+TEST_F(MsgReports, ThumbTrackingReadsABarOfAnotherThreadWithABound) {
+    dll.SetHookFlag(ScrollTip, 0, 0, 0);
+    HWND top = Front({300, 200, 600, 600});
+    ASSERT_NE(top, nullptr);
+    HWND bar = probe.CreateChild(top, {250, 0, 270, 300}, 1, L"ScrollBar",
+                                 WS_CHILD | WS_VISIBLE | SBS_VERT, 0, 1);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(probe.Delay(bar, SBM_GETSCROLLINFO, 1500));
+    RECT r;
+    GetWindowRect(bar, &r);
+    const POINT thumb = {(r.left + r.right) / 2, r.top + GetSystemMetrics(SM_CYVSCROLL) + 4};
+    ASSERT_TRUE(MouseMove(thumb.x, thumb.y));
+    int64_t mark = probe.Mark();
+    ASSERT_TRUE(MouseButton(kLeft, true));
+    const DWORD start = GetTickCount();
+    ASSERT_TRUE(MouseMove(thumb.x, thumb.y + 30));
+    const WPARAM track = MAKEWPARAM(WM_VSCROLL, MAKEWORD(SB_THUMBTRACK, SB_CTL));
+    const int at = callOwner->WaitFor(
+        kCallWndId, kWait, [&](const MessageRecorder::Rec& rec) { return rec.wParam == track; });
+    const DWORD took = GetTickCount() - start;
+    MouseButton(kLeft, false);
+    ASSERT_GE(at, 0) << "no track report";
+    EXPECT_LT(took, 1000u) << "the slow bar was waited for";
+    EXPECT_TRUE(probe.WaitMessage(top, WM_VSCROLL, kWait, nullptr, mark));
+}
+
 // A right click while a window is being moved cancels the move (Escape), and with it the window
 // goes back where it was.
 TEST_F(MsgReports, RightClickCancelsAMove) {

@@ -6,14 +6,13 @@
 
 #include <string>
 
+#include "main/kelo_fixture_win.h"
 #include "main/notify.h"
 #include "tests/harness/harness.h"
 
 using namespace harness;
 
 namespace {
-
-constexpr DWORD kWait = 10000;
 
 // The hotkeys of these tests: Ctrl+Alt with a letter, Ctrl+Shift for the priority keys (the
 // realtime step holds both Shift keys, and a hotkey's modifiers must match exactly).
@@ -28,82 +27,12 @@ const char kHotkeySettings[] = "[HotKey]\r\n"
                                "HkExec1=0x331\r\n"    // Ctrl+Alt+1
                                "HkExec2=0x332\r\n";   // Ctrl+Alt+2
 
-class Hotkeys : public ::testing::Test {
+class Hotkeys : public KeloFixture {
   protected:
-    static void SetUpTestSuite() {
-        suiteDir = new TestDir();
-        ASSERT_TRUE(suiteDir->ok());
-        for (const wchar_t* f : {L"Kelo64.exe", L"KHookW64.dll"})
-            ASSERT_TRUE(suiteDir->Copy(f));
-        ASSERT_TRUE(suiteDir->Copy(L"setdlg_stub.exe", L"KSetDlg64.exe"));
-        // Started by the Exec hotkeys: records its command line in setdlg-runs.txt.
-        ASSERT_TRUE(suiteDir->Copy(L"setdlg_stub.exe", L"runrec.exe"));
-    }
-    static void TearDownTestSuite() {
-        delete suiteDir;
-        suiteDir = nullptr;
-    }
-    void SetUp() override {
-        for (const wchar_t* f : {L"Kelo64.ini", L"setdlg-runs.txt"})
-            DeleteFileW(dir.File(f).c_str());
-        ASSERT_TRUE(probe.Start());
-    }
-    void TearDown() override {
-        ReleaseInput();
-        StopKelo(kelo);
-        probe.Stop();
-        TerminateAll();
-    }
-
-    // Starts the main program with these settings and waits until it is idle.
-    void StartWith(const std::string& settings) {
-        ASSERT_TRUE(dir.Write(L"Kelo64.ini", settings));
-        kelo = StartKelo(dir);
-        ASSERT_TRUE(kelo.ok());
-        wnd = WaitKeloWindow(kelo.pid(), kWait);
-        ASSERT_NE(wnd, nullptr);
-        Settle();
-    }
-    // Every message posted to the main program so far has been handled.
-    void Settle() {
-        DWORD_PTR r;
-        SendMessageTimeoutW(wnd, WM_NULL, 0, 0, SMTO_NORMAL, kWait, &r);
-        PumpFor(50);
-        SendMessageTimeoutW(wnd, WM_NULL, 0, 0, SMTO_NORMAL, kWait, &r);
-    }
-    // A window of the probe in front, the way a user's window would be.
-    HWND Front(const RECT& rect, DWORD style = WS_OVERLAPPEDWINDOW | WS_VISIBLE, int thread = 0) {
-        HWND w = probe.CreateTop(rect, style, 0, thread);
-        EXPECT_NE(w, nullptr);
-        EXPECT_TRUE(Foreground(w));
-        return w;
-    }
-    bool Foreground(HWND w) {
-        return probe.Foreground(w) && WaitUntil([&] { return GetForegroundWindow() == w; }, kWait);
-    }
     void Press(std::initializer_list<WORD> keys) { ASSERT_TRUE(KeyChord(keys)); }
     bool Topmost(HWND w) const { return (GetWindowLongPtrW(w, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }
     DWORD Priority() const { return GetPriorityClass(probe.process()); }
-    int Runs() const {
-        int n = 0;
-        for (char c : dir.Read(L"setdlg-runs.txt"))
-            n += c == '\n';
-        return n;
-    }
-    // Nothing more happens after the keys: the main program handled them and was idle since.
-    void Quiet() {
-        Settle();
-        PumpFor(300);
-        Settle();
-    }
-
-    static TestDir* suiteDir;
-    const TestDir& dir = *suiteDir;
-    Probe probe;
-    Process kelo;
-    HWND wnd = nullptr;
 };
-TestDir* Hotkeys::suiteDir = nullptr;
 
 TEST_F(Hotkeys, TopmostTogglesOnAndOff) {
     StartWith(kHotkeySettings);

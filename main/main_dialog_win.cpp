@@ -8,10 +8,13 @@
 #include "common/version.h"
 #include "common/wndutil.h"
 #include "main/hook_binding_win.h"
+#include "main/diagnostics_win.h"
 #include "main/hotkeys_win.h"
 #include "main/main_state.h"
 #include "main/notify.h"
+#include "main/remap_report_win.h"
 #include "main/resource.h"
+#include "main/tips_win.h"
 #include "main/window_commands_win.h"
 
 #include <shellapi.h>
@@ -51,6 +54,7 @@ struct MainWindow {
     uint32_t mapFlags;
     HANDLE wheelImage;
     HANDLE windowImage;
+    HWND movingWnd; // the window in a move or size loop, as the hooks reported it
 };
 MainWindow g_main = {};
 
@@ -398,11 +402,41 @@ void OnNotify(WPARAM code) {
     }
 }
 
-void OnCallWndReport(WPARAM wParam) {
-    // A double click on an empty spot of the desktop runs the user's command line.
-    if (LOWORD(wParam) == WM_NOTIFY && (g_MainSettings.MainFlag & ClickRunFileSet) &&
-        g_MainSettings.ClickRunFile)
-        RunProgram(g_MainSettings.ClickRunFile, nullptr);
+void OnCallWndReport(WPARAM wParam, LPARAM lParam) {
+    switch (LOWORD(wParam)) {
+    case WM_CANCELMODE:
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+        OnScrollReport(wParam, lParam);
+        break;
+    case WM_WINDOWPOSCHANGED:
+    case WM_SIZING:
+        if (g_main.movingWnd)
+            ShowSizeTip(g_main.module, g_main.wnd, LOWORD(wParam), lParam);
+        break;
+    case WM_ENTERSIZEMOVE:
+        g_main.movingWnd = reinterpret_cast<HWND>(lParam);
+        break;
+    case WM_CAPTURECHANGED:
+    case WM_EXITSIZEMOVE:
+        g_main.movingWnd = nullptr;
+        DestroySizeTip();
+        break;
+    case WM_NOTIFY:
+        // A double click on an empty spot of the desktop runs the user's command line.
+        if ((g_MainSettings.MainFlag & ClickRunFileSet) && g_MainSettings.ClickRunFile)
+            RunProgram(g_MainSettings.ClickRunFile, nullptr);
+        break;
+    default:
+        break;
+    }
+}
+
+void OnGetMsgReport(WPARAM wParam, LPARAM lParam) {
+    if ((g_MainSettings.DebugFlag & ReportGetMsg) && (g_main.state & AboutShown))
+        ReportLine(g_main.wnd, lParam, wParam);
+    if (LOWORD(wParam) == WM_RBUTTONDOWN)
+        ShowScrollTip(g_main.module);
 }
 
 BOOL OnInitDialog(HWND wnd) {
@@ -455,6 +489,9 @@ BOOL OnInitDialog(HWND wnd) {
 void OnDestroy() {
     UnregisterHotkeys(g_main.wnd);
     FreeMainSettings(&g_MainSettings);
+    g_main.movingWnd = nullptr;
+    DestroySizeTip();
+    RestoreMouseSpeed();
     ToggleSuspendWndProcess(nullptr, nullptr);
     if (HaveDll()) {
         RemoveMainHooks();
@@ -479,7 +516,7 @@ void OnDestroy() {
 
 UINT g_notifyMsgId;
 
-INT_PTR CALLBACK MainDialogProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM) {
+INT_PTR CALLBACK MainDialogProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_INITDIALOG:
         return OnInitDialog(wnd);
@@ -498,8 +535,18 @@ INT_PTR CALLBACK MainDialogProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM) {
     case WM_DESTROY:
         OnDestroy();
         return TRUE;
+    case KHM_GETMSG:
+        OnGetMsgReport(wParam, lParam);
+        return TRUE;
     case KHM_CALLWND:
-        OnCallWndReport(wParam);
+        OnCallWndReport(wParam, lParam);
+        return TRUE;
+    case KHM_MOUSE:
+        if ((g_MainSettings.DebugFlag & ReportMouse) && (g_main.state & AboutShown))
+            ReportLine(wnd, lParam, wParam);
+        return TRUE;
+    case KHM_LLMOUSE:
+        OnLLMouseReport(wnd, g_main.state, wParam, lParam);
         return TRUE;
     default:
         break;

@@ -1,0 +1,169 @@
+// The scroll tip and the size tip end to end: the real Kelo64.exe with its hooks, a probe
+// window of another program dragged by injected input.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "main/kelo_fixture_win.h"
+#include "tests/harness/harness.h"
+
+using namespace harness;
+
+namespace {
+
+constexpr UINT kGetMsgReport = 0x8015;
+constexpr UINT kCallWndReport = 0x8016;
+
+class Tips : public KeloFixture {
+  protected:
+    // The main program's visible top-level window of this class.
+    HWND TipOf(const wchar_t* cls) {
+        for (HWND h : WindowsOfProcess(kelo.pid(), true))
+            if (ClassOf(h) == cls) return h;
+        return nullptr;
+    }
+    std::wstring Artefact(const wchar_t* name) {
+        std::wstring path = BinDir() + L"..\\artefacts";
+        CreateDirectoryW(path.c_str(), nullptr);
+        return path + L"\\" + name;
+    }
+};
+
+// Dragging the thumb of a window's own vertical bar; a right click during the drag (reported
+// by the message hook; posted here as it reports it) shows the position, and the tip follows.
+TEST_F(Tips, ScrollTipShowsAndFollowsTheThumb) {
+    StartWith("[FLAGS]\r\nMainFlag=0x05038004\r\n"); // with ScrollTip
+    WindowSpec spec;
+    spec.style = WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_VISIBLE;
+    spec.rect = {300, 150, 600, 550};
+    spec.flags = probe::PF_SCROLLS;
+    spec.vscroll = {SB_VERT, 0, 99, 10, 0};
+    HWND w = probe.Create(spec);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(Foreground(w));
+    RECT client;
+    ASSERT_TRUE(GetClientRect(w, &client));
+    POINT origin = {0, 0};
+    ClientToScreen(w, &origin);
+    const POINT thumb = {origin.x + client.right + GetSystemMetrics(SM_CXVSCROLL) / 2,
+                         origin.y + GetSystemMetrics(SM_CYVSCROLL) + 4};
+    ASSERT_TRUE(MouseMove(thumb.x, thumb.y));
+    ASSERT_TRUE(MouseButton(kLeft, true));
+    auto dragTo = [&](int dy) {
+        int64_t mark = probe.Mark();
+        return MouseMove(thumb.x, thumb.y + dy) &&
+               probe.WaitMessage(w, WM_VSCROLL, kWait, nullptr, mark,
+                                 [](const Msg& m) { return LOWORD(m.wParam) == SB_THUMBTRACK; });
+    };
+    ASSERT_TRUE(dragTo(60));
+    Settle();
+    EXPECT_EQ(TipOf(L"ScrollTipWnd"), nullptr) << "no tip before the right click";
+
+    PostMessageW(wnd, kGetMsgReport, MAKEWPARAM(WM_RBUTTONDOWN, MK_LBUTTON | MK_RBUTTON),
+                 MAKELPARAM(thumb.x, thumb.y + 60));
+    HWND tip = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (tip = TipOf(L"ScrollTipWnd")) != nullptr; }, kWait));
+    // The text is the position the probe's bar shows, over the last reachable position + 1
+    // (99 - 10 + 1). Wine keeps a window's own scroll bar state inside its process, so there
+    // the main program cannot read the range and the text reads "position/0"; the range is
+    // expected as this process can read it too.
+    SCROLLINFO si = {};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_RANGE;
+    const std::wstring last = GetScrollInfo(w, SB_VERT, &si) ? L"/90" : L"/0";
+    auto tipShows = [&](int pos) { return TextOf(tip) == std::to_wstring(pos) + last; };
+    int pos = probe.ScrollPos(w, SB_VERT);
+    ASSERT_GT(pos, 0);
+    EXPECT_TRUE(WaitUntil([&] { return tipShows(pos); }, kWait)) << TextOf(tip) << " at " << pos;
+
+    // Its bottom-right corner sits on the middle of the bar, half a bar inside the right edge.
+    RECT wr;
+    RECT tr;
+    ASSERT_TRUE(GetWindowRect(w, &wr) && GetWindowRect(tip, &tr));
+    EXPECT_EQ(tr.right, wr.right - GetSystemMetrics(SM_CXVSCROLL) / 2);
+    EXPECT_EQ(tr.bottom, wr.top + (wr.bottom - wr.top) / 2);
+    EXPECT_GT(tr.right - tr.left, 10);
+    EXPECT_GT(tr.bottom - tr.top, 8);
+    EXPECT_EQ(GetForegroundWindow(), w) << "the tip never takes the activation";
+
+    ASSERT_TRUE(dragTo(200));
+    int later = probe.ScrollPos(w, SB_VERT);
+    ASSERT_GT(later, pos);
+    EXPECT_TRUE(WaitUntil([&] { return tipShows(later); }, kWait))
+        << TextOf(tip) << " at " << later;
+    Settle();
+    PumpFor(200);
+    SaveScreenshot(Artefact(L"scroll_tip.bmp"));
+
+    ASSERT_TRUE(MouseButton(kLeft, false));
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(tip); }, kWait)) << "the end of the drag ends it";
+}
+
+TEST_F(Tips, RightClickWithoutADragShowsNothing) {
+    StartWith("[FLAGS]\r\n");
+    PostMessageW(wnd, kGetMsgReport, MAKEWPARAM(WM_RBUTTONDOWN, MK_RBUTTON), MAKELPARAM(300, 300));
+    Quiet();
+    EXPECT_EQ(TipOf(L"ScrollTipWnd"), nullptr);
+}
+
+// The size reports of a border drag, posted as the call-window hook posts them (see the note
+// at the end of this file): a tracking tooltip shows "W x H" during the move/size loop. With
+// full-window drag only reports of an actual change renew it, otherwise every sizing step.
+TEST_F(Tips, SizeTipShowsTheSizeWhileSizing) {
+    HWND w = probe.CreateTop({200, 200, 500, 400});
+    ASSERT_NE(w, nullptr);
+    BOOL wasFull = FALSE;
+    SystemParametersInfoW(SPI_GETDRAGFULLWINDOWS, 0, &wasFull, 0);
+    auto report = [&](UINT msg, WORD detail, LPARAM lParam) {
+        PostMessageW(wnd, kCallWndReport, MAKEWPARAM(msg, detail), lParam);
+        Settle();
+    };
+    auto size = [](int cx, int cy) { return static_cast<LPARAM>(MAKELONG(cx, cy)); };
+
+    for (BOOL full : {TRUE, FALSE}) {
+        SCOPED_TRACE(full ? "full-window drag" : "outline drag");
+        // Wine reads a system parameter once per process: the main program starts after it.
+        SystemParametersInfoW(SPI_SETDRAGFULLWINDOWS, full, nullptr, SPIF_UPDATEINIFILE);
+        StopKelo(kelo);
+        StartWith("[FLAGS]\r\nWndFlag=0x00001000\r\n"); // SizeTip, no snapping
+        report(WM_SIZING, WMSZ_RIGHT, size(310, 200));
+        EXPECT_EQ(TipOf(L"tooltips_class32"), nullptr) << "no tip outside a move/size loop";
+        report(WM_ENTERSIZEMOVE, 0, reinterpret_cast<LPARAM>(w));
+        report(WM_SIZING, WMSZ_RIGHT, size(310, 200));
+        HWND tip = nullptr;
+        ASSERT_TRUE(
+            WaitUntil([&] { return (tip = TipOf(L"tooltips_class32")) != nullptr; }, kWait));
+        EXPECT_EQ(TextOf(tip), L"310 x 200");
+        report(WM_SIZING, WMSZ_RIGHT, size(320, 200));
+        EXPECT_EQ(TextOf(tip), full ? L"310 x 200" : L"320 x 200");
+        report(WM_WINDOWPOSCHANGED, WMSZ_RIGHT, size(320, 200));
+        EXPECT_EQ(TextOf(tip), L"320 x 200");
+        report(WM_SIZING, WMSZ_RIGHT, size(400, 200));
+        report(WM_WINDOWPOSCHANGED, WMSZ_RIGHT, size(400, 200));
+        EXPECT_EQ(TextOf(tip), L"400 x 200");
+        RECT tr;
+        POINT cursor;
+        ASSERT_TRUE(GetWindowRect(tip, &tr) && GetCursorPos(&cursor));
+        EXPECT_LE(std::abs(tr.left - cursor.x), 32) << "near the pointer";
+        EXPECT_LE(std::abs(tr.top - cursor.y), 32) << "near the pointer";
+        if (full) {
+            PumpFor(200);
+            SaveScreenshot(Artefact(L"size_tip.bmp"));
+        }
+        report(WM_EXITSIZEMOVE, 0, reinterpret_cast<LPARAM>(w));
+        EXPECT_TRUE(WaitUntil([&] { return !IsWindow(tip); }, kWait))
+            << "the end of the loop ends it";
+    }
+    SystemParametersInfoW(SPI_SETDRAGFULLWINDOWS, wasFull, nullptr, SPIF_UPDATEINIFILE);
+    EXPECT_TRUE(kelo.Running());
+}
+
+// A real border drag is not used above: under Wine 8 here, a move/size loop that starts after
+// another main program ran in the same session makes Wine's explorer.exe die of an X
+// BadWindow error (X_UnmapWindow on its first window), and the probe with it. The hook side
+// of the size reports has its own Wine tests with real drags.
+
+} // namespace

@@ -33,7 +33,8 @@ int ScrollTipText(int position, const ScrollRange& range, WChar* out, int cap) {
     if (!out || cap < 1) return 0;
     int n = 0;
     out[0] = 0;
-    if (AppendInt(out, cap, n, position) && range.min == 0 && AppendText(out, cap, n, "/")) {
+    if (AppendInt(out, cap, n, position) && range.known && range.min == 0 &&
+        AppendText(out, cap, n, "/")) {
         const int page = range.page > 0 ? range.page : 1;
         AppendInt(out, cap, n, static_cast<long long>(range.max) - page + 1);
     }

@@ -29,14 +29,16 @@ constexpr ScrollReport DecodeScrollReport(uint64_t wParam) {
             static_cast<unsigned>((wParam >> 24) & 0xF)};
 }
 
-// The range of the tracked bar; a page of 0 counts as 1.
+// The range of the tracked bar; a page of 0 counts as 1. Not known when the bar could not be
+// asked.
 struct ScrollRange {
     int min;
     int max;
     int page;
+    bool known;
 };
-// "%d" when the range does not start at 0, else "%d/%d" with the last reachable position
-// plus one. Returns the length.
+// "%d/%d" with the last reachable position plus one when the range is known and starts at 0,
+// else "%d" with the position alone. Returns the length.
 int ScrollTipText(int position, const ScrollRange& range, WChar* out, int cap);
 
 struct TipRect {

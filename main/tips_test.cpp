@@ -38,13 +38,14 @@ TEST(ScrollTip, TextOfPositionAndRange) {
         const char16_t* text;
     };
     const Case cases[] = {
-        {40, {0, 99, 10}, u"40/90"}, // the last reachable position plus one
-        {0, {0, 99, 0}, u"0/99"},    // a page of 0 counts as 1
-        {7, {1, 99, 10}, u"7"},      // a range not starting at 0: the position alone
-        {-3, {-10, 10, 1}, u"-3"},
-        {5, {0, 10, 1}, u"5/10"}, // a trackbar: page 1
-        {0, {0, 0, 1}, u"0/0"},   // no range known
-        {2147483647, {0, 2147483647, 1}, u"2147483647/2147483647"},
+        {40, {0, 99, 10, true}, u"40/90"}, // the last reachable position plus one
+        {0, {0, 99, 0, true}, u"0/99"},    // a page of 0 counts as 1
+        {7, {1, 99, 10, true}, u"7"},      // a range not starting at 0: the position alone
+        {-3, {-10, 10, 1, true}, u"-3"},
+        {5, {0, 10, 1, true}, u"5/10"}, // a trackbar: page 1
+        {0, {0, 0, 1, true}, u"0/0"},
+        {40, {0, 99, 10, false}, u"40"}, // the bar could not be asked: the position alone
+        {2147483647, {0, 2147483647, 1, true}, u"2147483647/2147483647"},
     };
     for (const Case& c : cases) {
         WChar out[64];
@@ -53,7 +54,7 @@ TEST(ScrollTip, TextOfPositionAndRange) {
         EXPECT_EQ(n, static_cast<int>(std::u16string(c.text).size()));
     }
     WChar small[4];
-    EXPECT_LE(ScrollTipText(40, {0, 99, 10}, small, 4), 3);
+    EXPECT_LE(ScrollTipText(40, {0, 99, 10, true}, small, 4), 3);
     EXPECT_LT(Text(small).size(), 4u) << "cut within its buffer";
 }
 

@@ -107,20 +107,22 @@ void DestroyScrollTip() {
     g_scroll.scrolled = nullptr;
 }
 
+// A bar that cannot be asked leaves the range unknown: a range of another bar would be wrong.
 void ReadRange(HWND bar, unsigned type) {
+    g_scroll.range = {};
     if (type == TipBarTrackbar) {
         DWORD_PTR lo = 0;
         DWORD_PTR hi = 0;
         if (SendMessageTimeoutW(bar, TBM_GETRANGEMIN, 0, 0, SMTO_ABORTIFHUNG, kAskMs, &lo) &&
             SendMessageTimeoutW(bar, TBM_GETRANGEMAX, 0, 0, SMTO_ABORTIFHUNG, kAskMs, &hi))
-            g_scroll.range = {static_cast<int>(lo), static_cast<int>(hi), 1};
+            g_scroll.range = {static_cast<int>(lo), static_cast<int>(hi), 1, true};
         return;
     }
     SCROLLINFO si = {};
     si.cbSize = sizeof si;
     si.fMask = SIF_RANGE | SIF_PAGE;
     if (GetScrollInfo(bar, static_cast<int>(type), &si))
-        g_scroll.range = {si.nMin, si.nMax, si.nPage ? static_cast<int>(si.nPage) : 1};
+        g_scroll.range = {si.nMin, si.nMax, si.nPage ? static_cast<int>(si.nPage) : 1, true};
 }
 
 bool CreateScrollTip(HINSTANCE module) {

@@ -32,8 +32,8 @@ class Tips : public KeloFixture {
     }
 };
 
-// Dragging the thumb of a window's own vertical bar; a right click during the drag (reported
-// by the message hook; posted here as it reports it) shows the position, and the tip follows.
+// Dragging the thumb of a window's own vertical bar; a right click during the drag shows the
+// position, and the tip follows.
 TEST_F(Tips, ScrollTipShowsAndFollowsTheThumb) {
     StartWith("[FLAGS]\r\nMainFlag=0x05038004\r\n"); // with ScrollTip
     WindowSpec spec;
@@ -62,18 +62,18 @@ TEST_F(Tips, ScrollTipShowsAndFollowsTheThumb) {
     Settle();
     EXPECT_EQ(TipOf(L"ScrollTipWnd"), nullptr) << "no tip before the right click";
 
-    PostMessageW(wnd, kGetMsgReport, MAKEWPARAM(WM_RBUTTONDOWN, MK_LBUTTON | MK_RBUTTON),
-                 MAKELPARAM(thumb.x, thumb.y + 60));
+    ASSERT_TRUE(MouseButton(kRight, true));
+    ASSERT_TRUE(MouseButton(kRight, false));
     HWND tip = nullptr;
     ASSERT_TRUE(WaitUntil([&] { return (tip = TipOf(L"ScrollTipWnd")) != nullptr; }, kWait));
     // The text is the position the probe's bar shows, over the last reachable position + 1
     // (99 - 10 + 1). Wine keeps a window's own scroll bar state inside its process, so there
-    // the main program cannot read the range and the text reads "position/0"; the range is
-    // expected as this process can read it too.
+    // the main program cannot ask for the range and shows the position alone; the range is
+    // expected as this process can ask for it too.
     SCROLLINFO si = {};
     si.cbSize = sizeof si;
     si.fMask = SIF_RANGE;
-    const std::wstring last = GetScrollInfo(w, SB_VERT, &si) ? L"/90" : L"/0";
+    const std::wstring last = GetScrollInfo(w, SB_VERT, &si) ? L"/90" : L"";
     auto tipShows = [&](int pos) { return TextOf(tip) == std::to_wstring(pos) + last; };
     int pos = probe.ScrollPos(w, SB_VERT);
     ASSERT_GT(pos, 0);
@@ -102,8 +102,9 @@ TEST_F(Tips, ScrollTipShowsAndFollowsTheThumb) {
     EXPECT_TRUE(WaitUntil([&] { return !IsWindow(tip); }, kWait)) << "the end of the drag ends it";
 }
 
+// The right-click report, posted as the message hook posts it, while no drag is tracked.
 TEST_F(Tips, RightClickWithoutADragShowsNothing) {
-    StartWith("[FLAGS]\r\n");
+    StartWith("[FLAGS]\r\nMainFlag=0x05038004\r\n"); // with ScrollTip
     PostMessageW(wnd, kGetMsgReport, MAKEWPARAM(WM_RBUTTONDOWN, MK_RBUTTON), MAKELPARAM(300, 300));
     Quiet();
     EXPECT_EQ(TipOf(L"ScrollTipWnd"), nullptr);

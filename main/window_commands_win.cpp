@@ -11,87 +11,44 @@ bool IsTopmost(HWND wnd) {
 }
 
 struct ZSearch {
-    HWND wnd;
     HWND parent; // non-null: a child search
-    int mode;
     DWORD style;
     bool nonEmpty;
-    bool topmostBand;
-    HWND first;
-    HWND last;
-    HWND previous; // the qualifying window seen before `wnd`
-    HWND below;
-    bool seenWnd;
+    ZOrderScan scan;
 };
 
 BOOL CALLBACK ZSearchProc(HWND candidate, LPARAM lParam) {
     ZSearch& s = *reinterpret_cast<ZSearch*>(lParam);
-    if (s.parent && GetParent(candidate) != s.parent)
-        return TRUE;
-    bool topmost = IsTopmost(candidate);
-    if (s.topmostBand && !topmost)
-        return FALSE; // the topmost band has ended
-    if (!s.topmostBand && topmost)
-        return TRUE;
-    if (s.style && (static_cast<DWORD>(GetWindowLongPtrW(candidate, GWL_STYLE)) & s.style) != s.style)
-        return TRUE;
-    if (s.nonEmpty) {
+    ZCandidate c = {};
+    c.wnd = reinterpret_cast<uintptr_t>(candidate);
+    c.sameParent = !s.parent || GetParent(candidate) == s.parent;
+    c.topmost = IsTopmost(candidate);
+    c.matches = !s.style ||
+                (static_cast<DWORD>(GetWindowLongPtrW(candidate, GWL_STYLE)) & s.style) == s.style;
+    if (c.matches && s.nonEmpty) {
         RECT r;
-        if (!GetWindowRect(candidate, &r) || IsRectEmpty(&r))
-            return TRUE;
+        c.matches = GetWindowRect(candidate, &r) && !IsRectEmpty(&r);
     }
-    if (!s.first)
-        s.first = candidate;
-    s.last = candidate;
-    if (s.seenWnd && !s.below)
-        s.below = candidate;
-    if (candidate == s.wnd)
-        s.seenWnd = true;
-    else if (!s.seenWnd)
-        s.previous = candidate;
-    // Modes 0, 2, 3 and 5 know their answer as soon as it is seen.
-    if (s.mode == ZTop)
-        return FALSE;
-    if ((s.mode == ZBelow || s.mode == ZBelowChild) && s.below)
-        return FALSE;
-    if (s.mode == ZAbove && s.seenWnd)
-        return FALSE;
-    return TRUE;
+    return ZOrderScanStep(&s.scan, c) ? TRUE : FALSE;
 }
 
 } // namespace
 
 HWND ZOrderSearch(HWND wnd, int mode, DWORD requiredStyle, bool nonEmpty) {
     bool child = wnd && (GetWindowLongPtrW(wnd, GWL_STYLE) & WS_CHILD);
-    if (mode == ZOwner)
-        return child ? nullptr : GetParent(wnd);
-    if (mode == ZBelowChild && !child)
-        return nullptr;
+    if (mode == ZOwner) return child ? nullptr : GetParent(wnd);
+    if (mode == ZBelowChild && !child) return nullptr;
     ZSearch s = {};
-    s.wnd = wnd;
-    s.mode = mode;
     s.style = requiredStyle;
     s.nonEmpty = nonEmpty;
-    s.topmostBand = IsTopmost(wnd);
+    s.scan = ZOrderScanStart(reinterpret_cast<uintptr_t>(wnd), mode, IsTopmost(wnd));
     if (child) {
         s.parent = GetParent(wnd);
         EnumChildWindows(s.parent, ZSearchProc, reinterpret_cast<LPARAM>(&s));
     } else {
         EnumWindows(ZSearchProc, reinterpret_cast<LPARAM>(&s));
     }
-    switch (mode) {
-    case ZTop:
-        return s.first;
-    case ZBottom:
-        return s.last;
-    case ZBelow:
-    case ZBelowChild:
-        return s.seenWnd ? (s.below ? s.below : wnd) : nullptr;
-    case ZAbove:
-        return s.seenWnd ? s.previous : nullptr;
-    default:
-        return nullptr;
-    }
+    return reinterpret_cast<HWND>(ZOrderScanResult(s.scan));
 }
 
 HWND RaiseInBand(HWND wnd) {
@@ -106,8 +63,7 @@ HWND RaiseInBand(HWND wnd) {
 BOOL SendToBandBottom(HWND wnd) {
     if (IsTopmost(wnd)) {
         HWND last = ZOrderSearch(wnd, ZBottom, WS_VISIBLE, true);
-        if (!last || last == wnd)
-            return FALSE;
+        if (!last || last == wnd) return FALSE;
         return SetWindowPos(wnd, last, 0, 0, 0, 0, kBandFlags);
     }
     return SetWindowPos(wnd, HWND_BOTTOM, 0, 0, 0, 0, kBandFlags);
@@ -116,21 +72,18 @@ BOOL SendToBandBottom(HWND wnd) {
 DWORD RunProgram(const wchar_t* commandLine, const wchar_t* argument) {
     wchar_t programDir[MAX_PATH];
     DWORD n = GetModuleFileNameW(nullptr, programDir, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH)
-        return 0;
+    if (n == 0 || n >= MAX_PATH) return 0;
     while (n > 0 && programDir[n - 1] != L'\\' && programDir[n - 1] != L'/' &&
            programDir[n - 1] != L':')
         --n;
     programDir[n] = 0;
     StartCommand start;
-    if (!BuildStartCommand(commandLine, argument, programDir, &start))
-        return 0;
+    if (!BuildStartCommand(commandLine, argument, programDir, &start)) return 0;
     STARTUPINFOW si = {};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
-    if (!CreateProcessW(nullptr, start.commandLine, nullptr, nullptr, FALSE,
-                        NORMAL_PRIORITY_CLASS, nullptr,
-                        start.directory[0] ? start.directory : nullptr, &si, &pi))
+    if (!CreateProcessW(nullptr, start.commandLine, nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS,
+                        nullptr, start.directory[0] ? start.directory : nullptr, &si, &pi))
         return 0;
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
@@ -140,8 +93,7 @@ DWORD RunProgram(const wchar_t* commandLine, const wchar_t* argument) {
 void PlaceWindow(HWND wnd, int position) {
     WINDOWPLACEMENT wp = {};
     wp.length = sizeof wp;
-    if (!GetWindowPlacement(wnd, &wp))
-        return;
+    if (!GetWindowPlacement(wnd, &wp)) return;
     RECT area;
     POINT cursor = {};
     GetCursorPos(&cursor);

@@ -3,18 +3,12 @@
 // band, placing a window in the work area.
 #include <windows.h>
 
+#include "main/zorder.h"
+
 // Starts a command line (a bare program name is taken from the main program's folder), with an
 // optional argument appended. Returns the process id, 0 on failure.
 DWORD RunProgram(const wchar_t* commandLine, const wchar_t* argument);
 
-enum ZOrderMode {
-    ZTop = 0,
-    ZBottom = 1,
-    ZBelow = 2,
-    ZAbove = 3,
-    ZOwner = 4,
-    ZBelowChild = 5,
-};
 HWND ZOrderSearch(HWND wnd, int mode, DWORD requiredStyle, bool nonEmpty);
 // Puts `wnd` on top of its band without activating it; returns the window that was on top.
 HWND RaiseInBand(HWND wnd);

@@ -10,18 +10,10 @@
 HookShared g_shared __attribute__((section(".shared"), shared)) = {};
 HookLocal g_local = {};
 
-namespace {
-
 // A copy of the main program that crashed leaves its owner behind in the shared block, which
-// outlives it while any process keeps the DLL mapped. The system removed its hooks with its
-// thread, so an owner that is gone (or whose handle now names another process's window) is
-// taken as not installed.
-bool OwnerAlive(HWND owner, DWORD ownerPid) {
-    if (!owner || !IsWindow(owner))
-        return false;
-    DWORD pid = 0;
-    GetWindowThreadProcessId(owner, &pid);
-    return pid == ownerPid;
+// outlives it while any process keeps the DLL mapped.
+bool OwnerAlive(const HookOwner& kind) {
+    return kind.owner && IsWindow(kind.owner) && WindowPid(kind.owner) == kind.ownerPid;
 }
 
 DWORD WindowPid(HWND wnd) {
@@ -29,6 +21,8 @@ DWORD WindowPid(HWND wnd) {
     GetWindowThreadProcessId(wnd, &pid);
     return pid;
 }
+
+namespace {
 
 // Owner (and message) first: the first hook call may come before SetWindowsHookExW returns.
 int InstallKind(HookOwner& kind, int type, HOOKPROC proc, HWND owner, DWORD thread) {
@@ -44,7 +38,7 @@ int InstallKind(HookOwner& kind, int type, HOOKPROC proc, HWND owner, DWORD thre
 
 int SetHookKind(HookOwner& kind, int type, HOOKPROC proc, HWND owner, UINT msg, DWORD thread) {
     if (kind.owner) {
-        if (OwnerAlive(kind.owner, kind.ownerPid))
+        if (OwnerAlive(kind))
             return -1;
         // A process whose window is gone may still hold its hook: remove what is left of it.
         UnhookWindowsHookEx(kind.hook);
@@ -60,7 +54,7 @@ int UnHookKind(HookOwner& kind) {
     if (!kind.owner)
         return 1;
     if (!UnhookWindowsHookEx(kind.hook)) {
-        if (OwnerAlive(kind.owner, kind.ownerPid))
+        if (OwnerAlive(kind))
             return 0;
     }
     kind.hook = nullptr;
@@ -142,7 +136,7 @@ int SetHookDebug(HWND owner, uint32_t mask, DWORD thread) {
     if (!owner)
         return 0;
     HookOwner& debug = g_shared.debug;
-    if (debug.owner && OwnerAlive(debug.owner, debug.ownerPid)) {
+    if (debug.owner && OwnerAlive(debug)) {
         if (debug.owner != owner)
             return -1;
         if (thread == 0 || thread == g_shared.debugThreadId) {
@@ -151,6 +145,8 @@ int SetHookDebug(HWND owner, uint32_t mask, DWORD thread) {
         }
         if (!UnhookWindowsHookEx(debug.hook))
             return 0;
+    } else if (debug.owner) {
+        UnhookWindowsHookEx(debug.hook);  // what is left of a stale owner's hook
     }
     g_shared.debugMask = mask;
     g_shared.debugThreadId = thread;

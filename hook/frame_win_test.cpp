@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include "tests/harness/harness.h"
 #include "tests/harness/hook_exports.h"
@@ -62,11 +63,26 @@ TEST_F(HookFrame, InstallersAnswerOneOwnerForTheDesktop) {
 }
 
 TEST_F(HookFrame, OwnerThatIsGoneCountsAsNotInstalled) {
-    // A main program that crashed leaves its owner in the shared block.
-    MessageRecorder* crashed = new MessageRecorder();
-    ASSERT_EQ(dll.SetHookMouse(crashed->hwnd(), 0x8017, 0), 1);
-    delete crashed;
-    EXPECT_EQ(dll.SetHookMouse(owner->hwnd(), 0x8017, 0), 1);
+    // A main program that crashed leaves its owner in the shared block; every kind of hook
+    // counts it as not installed.
+    const uint8_t block[88] = {};
+    struct Kind {
+        const char* name;
+        std::function<int(HWND)> set;
+    };
+    const Kind kinds[] = {
+        {"Mouse", [](HWND o) { return dll.SetHookMouse(o, 0x8017, 0); }},
+        {"Debug", [](HWND o) { return dll.SetHookDebug(o, 0x8, 0); }},
+        {"LLMouse", [&](HWND o) { return dll.SetHookLLMouse(o, 0x8018, block, 0); }},
+    };
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.name);
+        MessageRecorder* crashed = new MessageRecorder();
+        ASSERT_EQ(k.set(crashed->hwnd()), 1);
+        EXPECT_EQ(k.set(owner->hwnd()), -1);
+        delete crashed;
+        EXPECT_EQ(k.set(owner->hwnd()), 1);
+    }
 }
 
 TEST_F(HookFrame, SettingsWordsAndHotkeyBlock) {

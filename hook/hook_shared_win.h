@@ -6,19 +6,23 @@
 #include <windows.h>
 #include <cstdint>
 
-struct LLMouseShared {
-    HWND owner;
-    HHOOK hook;
-    uint32_t msg;
-    uint32_t threadArg;
-    uint8_t block[88];
-};
+#include "common/config.h"
+#include "hook/remap.h"
 
 struct HookOwner {
     HWND owner;
     DWORD ownerPid;
     uint32_t msg;
     HHOOK hook;
+};
+
+// The button remapper: its hook is held by a worker thread in the process that started it.
+struct LLMouseShared {
+    HookOwner kind;
+    DWORD workerPid;
+    uint32_t threadArg;
+    LLBlock block;
+    RemapState state;  // written by the worker; read by a later owner when the worker died
 };
 
 struct HookShared {
@@ -61,6 +65,11 @@ struct HookLocal {
 
 extern HookShared g_shared;
 extern HookLocal g_local;
+
+// An owner that is gone, or whose handle now names another process's window, holds nothing:
+// its process ended and the system removed its hooks with its threads.
+bool OwnerAlive(const HookOwner& kind);
+DWORD WindowPid(HWND wnd);
 
 LRESULT CALLBACK GetMsgHookProc(int code, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK CallWndHookProc(int code, WPARAM wParam, LPARAM lParam);

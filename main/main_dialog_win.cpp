@@ -236,8 +236,9 @@ void OnToggleButtonRemap() {
     if (!HaveDll() || !g_main.dll.SetHookLLMouse)
         return;
     if (g_main.state & LLMouseHookOn) {
-        g_main.dll.UnHookLLMouse();
-        g_main.state &= ~LLMouseHookOn;
+        // A worker that did not stop in time still runs: the command may be given again.
+        if (g_main.dll.UnHookLLMouse())
+            g_main.state &= ~LLMouseHookOn;
         return;
     }
     const LLBlock& block = g_MainSettings.LLBlock;
@@ -250,6 +251,14 @@ void OnToggleButtonRemap() {
         g_main.state |= LLMouseHookOn;
     else
         MessageBeep(0);
+}
+
+// Gives a worker that misses its stop a few more chances (each waits up to 400 ms).
+bool StopButtonRemapForExit() {
+    for (int i = 0; i < kRemapStopTries; ++i)
+        if (g_main.dll.UnHookLLMouse())
+            return true;
+    return false;
 }
 
 void SetAboutText() {
@@ -497,10 +506,14 @@ void OnDestroy() {
         RemoveMainHooks();
         if (g_main.dll.UnHookDebug && (g_main.state & DebugHookOn))
             g_main.dll.UnHookDebug();
+        bool workerEnded = true;
         if (g_main.dll.UnHookLLMouse && (g_main.state & LLMouseHookOn))
-            g_main.dll.UnHookLLMouse();
+            workerEnded = StopButtonRemapForExit();
         g_main.state &= ~(DebugHookOn | LLMouseHookOn);
-        FreeLibrary(g_main.dll.module);
+        // The remapping worker runs inside the DLL: while it may still run, the DLL stays
+        // mapped until the process ends.
+        if (workerEnded)
+            FreeLibrary(g_main.dll.module);
         g_main.dll = {};
     }
     for (HANDLE* image : {&g_main.wheelImage, &g_main.windowImage})

@@ -41,6 +41,9 @@ enum MainCommand : unsigned {
     CmdButtonSettings = 40010,
 };
 
+// Tries of UnHookLLMouse at the program's end.
+constexpr int kRemapStopTries = 5;
+
 // Timers of the main window.
 constexpr unsigned kTimerTrim = 20;
 constexpr unsigned kTrimAfterStartMs = 4000;

@@ -1,0 +1,416 @@
+// Button remapping end to end: the real Kelo64.exe starts the remapper from "[MouseBtn]" of
+// its settings file, input is injected with SendInput, and a probe window of another process
+// records what arrives. A few contracts of the exports are checked with the DLL driven by
+// this test itself, the worker then running in this process.
+#include <windows.h>
+#include <windowsx.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/harness/harness.h"
+#include "tests/harness/hook_exports.h"
+
+using namespace harness;
+
+namespace {
+
+constexpr DWORD kWait = 5000;
+constexpr UINT kReportMsg = 0x8018;
+
+// Blocks of the remapping settings, as the settings program writes them.
+std::string Settings(const std::string& mouseBtn, const std::string& flags = "WheelFlag=0\r\n") {
+    return "[FLAGS]\r\n" + flags + "[MouseBtn]\r\n" + mouseBtn;
+}
+
+class Remap : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        suiteDir = new TestDir();
+        ASSERT_TRUE(suiteDir->ok());
+        ASSERT_TRUE(suiteDir->Copy(L"KHookW64.dll"));
+        ASSERT_TRUE(suiteDir->Copy(L"Kelo64.exe"));
+        // The test holds the folder's DLL, so that it shares the main program's block.
+        ASSERT_TRUE(dll.Load(suiteDir->File(L"KHookW64.dll")));
+        probe = new Probe();
+        ASSERT_TRUE(probe->Start());
+        target = probe->CreateTop({200, 150, 600, 450});
+        ASSERT_NE(target, nullptr);
+        other = probe->CreateTop({650, 150, 950, 450});
+        ASSERT_NE(other, nullptr);
+    }
+    static void TearDownTestSuite() {
+        delete probe;
+        probe = nullptr;
+        dll.Free();
+        delete suiteDir;
+        suiteDir = nullptr;
+    }
+    void SetUp() override {
+        recorder = new MessageRecorder(kReportMsg);
+        ASSERT_TRUE(probe->Foreground(target) && probe->Focus(target));
+        ASSERT_TRUE(MouseMove(400, 300));
+    }
+    void TearDown() override {
+        if (kelo.ok()) StopKelo(kelo);
+        dll.UnHookLLMouse();
+        ReleaseInput();
+        delete recorder;
+    }
+
+    // Starts Kelo64.exe with these settings (the remapper starts with it) and waits until the
+    // remapper runs.
+    HWND StartWith(const std::string& settings) {
+        EXPECT_TRUE(suiteDir->Write(L"Kelo64.ini", settings));
+        kelo = StartKelo(*suiteDir);
+        HWND wnd = kelo.ok() ? WaitKeloWindow(kelo.pid(), 10000) : nullptr;
+        EXPECT_NE(wnd, nullptr);
+        if (wnd) {
+            Settle(wnd);
+            EXPECT_TRUE(RemapHeld());
+        }
+        return wnd;
+    }
+    // The main program has finished its set-up and the commands it posted itself: a message
+    // sent after them comes back. Only then may the test try the remapper for itself.
+    static void Settle(HWND kelo) {
+        DWORD_PTR r;
+        SendMessageTimeoutW(kelo, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &r);
+        PumpFor(50);
+        SendMessageTimeoutW(kelo, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &r);
+    }
+    // A menu command, carried out before the test goes on.
+    static void Command(HWND kelo, WPARAM id) {
+        PostMessageW(kelo, WM_COMMAND, id, 0);
+        Settle(kelo);
+    }
+    // True when a live owner other than this test holds the remapper.
+    bool RemapHeld() {
+        uint8_t block[88] = {};
+        int r = dll.SetHookLLMouse(recorder->hwnd(), kReportMsg, block, 0);
+        if (r == 1) dll.UnHookLLMouse();
+        return r == -1;
+    }
+    static std::vector<Msg> Keys(int64_t since) {
+        std::vector<Msg> out;
+        for (const Msg& m : probe->Messages(since, target))
+            if (m.msg == WM_KEYDOWN || m.msg == WM_KEYUP || m.msg == WM_SYSKEYDOWN ||
+                m.msg == WM_SYSKEYUP)
+                out.push_back(m);
+        return out;
+    }
+    // The key messages as "+10 +11 +4B -4B -10 -11" (down and up by virtual key).
+    static std::string KeyTrace(int64_t since) {
+        std::string s;
+        char buf[16];
+        for (const Msg& m : Keys(since)) {
+            bool down = m.msg == WM_KEYDOWN || m.msg == WM_SYSKEYDOWN;
+            snprintf(buf, sizeof buf, "%s%s%X", s.empty() ? "" : " ", down ? "+" : "-",
+                     static_cast<unsigned>(m.wParam));
+            s += buf;
+        }
+        return s;
+    }
+    static bool WaitKey(UINT msg, WPARAM vk, int64_t since) {
+        return probe->WaitMessage(target, msg, kWait, nullptr, since,
+                                  [vk](const Msg& m) { return m.wParam == vk; });
+    }
+    static bool KeyDown(int vk) { return GetAsyncKeyState(vk) < 0; }
+    // Everything sent before has been handled by the remapper and reached the probe.
+    static void Drain() {
+        PumpFor(100);
+        probe->Flush(target);
+    }
+
+    static TestDir* suiteDir;
+    static HookExports dll;
+    static Probe* probe;
+    static HWND target;
+    static HWND other;
+    MessageRecorder* recorder = nullptr;
+    Process kelo;
+};
+TestDir* Remap::suiteDir = nullptr;
+HookExports Remap::dll;
+Probe* Remap::probe = nullptr;
+HWND Remap::target = nullptr;
+HWND Remap::other = nullptr;
+
+TEST_F(Remap, XButtonBecomesAKeyCombinationAndIsSwallowed) {
+    // X1 -> Ctrl+Shift+K, the button swallowed; started with the program.
+    ASSERT_NE(StartWith(Settings("BtnFlag=0x1\r\nSetNum=1\r\nBtnSet0=0x035000:0x0000064B\r\n")),
+              nullptr);
+    int64_t mark = probe->Mark();
+    ASSERT_TRUE(MouseButton(kX1, true));
+    ASSERT_TRUE(WaitKey(WM_KEYDOWN, 'K', mark));
+    EXPECT_TRUE(WaitUntil([] { return KeyDown(VK_CONTROL) && KeyDown(VK_SHIFT); }, kWait))
+        << "held while the button is down";
+    ASSERT_TRUE(MouseButton(kX1, false));
+    ASSERT_TRUE(WaitKey(WM_KEYUP, VK_CONTROL, mark));
+    Drain();
+    EXPECT_EQ(KeyTrace(mark), "+10 +11 +4B -4B -10 -11");
+    EXPECT_TRUE(probe->Messages(mark, target, WM_XBUTTONDOWN).empty());
+    EXPECT_TRUE(probe->Messages(mark, target, WM_XBUTTONUP).empty());
+    EXPECT_TRUE(WaitUntil([] { return !KeyDown(VK_CONTROL) && !KeyDown(VK_SHIFT); }, kWait));
+}
+
+TEST_F(Remap, CtrlConditionFiresOnlyWithCtrlHeld) {
+    // X2 with Ctrl held -> F6; X2 alone stays X2.
+    ASSERT_NE(StartWith(Settings("BtnFlag=0x1\r\nSetNum=1\r\nBtnSet0=0x036200:0x00000075\r\n")),
+              nullptr);
+    int64_t mark = probe->Mark();
+    ASSERT_TRUE(MouseButton(kX2, true) && MouseButton(kX2, false));
+    ASSERT_TRUE(probe->WaitMessage(target, WM_XBUTTONUP, kWait, nullptr, mark));
+    EXPECT_EQ(probe->Messages(mark, target, WM_XBUTTONDOWN).size(), 1u);
+    EXPECT_EQ(KeyTrace(mark), "");
+
+    mark = probe->Mark();
+    ASSERT_TRUE(Key(VK_CONTROL, true));
+    ASSERT_TRUE(WaitKey(WM_KEYDOWN, VK_CONTROL, mark));
+    ASSERT_TRUE(MouseButton(kX2, true) && MouseButton(kX2, false));
+    ASSERT_TRUE(WaitKey(WM_KEYUP, VK_F6, mark));
+    ASSERT_TRUE(Key(VK_CONTROL, false));
+    ASSERT_TRUE(WaitKey(WM_KEYUP, VK_CONTROL, mark));
+    Drain();
+    EXPECT_EQ(KeyTrace(mark), "+11 +75 -75 -11");
+    EXPECT_TRUE(probe->Messages(mark, target, WM_XBUTTONDOWN).empty());
+}
+
+TEST_F(Remap, WheelBackwardBecomesAKeyPerNotch) {
+    ASSERT_NE(StartWith(Settings("BtnFlag=0x1\r\nSetNum=1\r\nBtnSet0=0x033000:0x00000022\r\n")),
+              nullptr);
+    int64_t mark = probe->Mark();
+    ASSERT_TRUE(Wheel(400, 300, -WHEEL_DELTA));
+    ASSERT_TRUE(Wheel(400, 300, -WHEEL_DELTA));
+    ASSERT_TRUE(Wheel(400, 300, WHEEL_DELTA));
+    ASSERT_TRUE(probe->WaitMessage(target, WM_MOUSEWHEEL, kWait, nullptr, mark));
+    Drain();
+    EXPECT_EQ(KeyTrace(mark), "+22 -22 +22 -22");
+    // Only the forward turn, which no entry converts, arrives as a wheel.
+    auto wheels = probe->Messages(mark, target, WM_MOUSEWHEEL);
+    ASSERT_EQ(wheels.size(), 1u);
+    EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(wheels[0].wParam), WHEEL_DELTA);
+}
+
+TEST_F(Remap, MiddleClickBecomesARightClick) {
+    ASSERT_NE(StartWith(Settings("BtnFlag=0x1\r\nSetNum=1\r\nBtnSet0=0x034000:0x00000002\r\n")),
+              nullptr);
+    int64_t mark = probe->Mark();
+    ASSERT_TRUE(MouseButton(kMiddle, true));
+    ASSERT_TRUE(probe->WaitMessage(target, WM_RBUTTONDOWN, kWait, nullptr, mark));
+    ASSERT_TRUE(MouseButton(kMiddle, false));
+    ASSERT_TRUE(probe->WaitMessage(target, WM_RBUTTONUP, kWait, nullptr, mark));
+    Drain();
+    EXPECT_TRUE(probe->Messages(mark, target, WM_MBUTTONDOWN).empty());
+    EXPECT_TRUE(probe->Messages(mark, target, WM_MBUTTONUP).empty());
+}
+
+TEST_F(Remap, ShiftHeldByTwoConversionsGoesUpAfterBoth) {
+    // X1 -> Shift+A, X2 -> Shift+B.
+    ASSERT_NE(StartWith(Settings("BtnFlag=0x1\r\nSetNum=2\r\nBtnSet0=0x035000:0x00000441\r\n"
+                                 "BtnSet1=0x036000:0x00000442\r\n")),
+              nullptr);
+    int64_t mark = probe->Mark();
+    ASSERT_TRUE(MouseButton(kX1, true));
+    ASSERT_TRUE(WaitKey(WM_KEYDOWN, 'A', mark));
+    ASSERT_TRUE(MouseButton(kX2, true));
+    ASSERT_TRUE(WaitKey(WM_KEYDOWN, 'B', mark));
+    ASSERT_TRUE(MouseButton(kX1, false));
+    ASSERT_TRUE(WaitKey(WM_KEYUP, 'A', mark));
+    Drain();
+    PumpFor(60); // the key state that GetAsyncKeyState caches here is renewed after 50 ms
+    EXPECT_TRUE(KeyDown(VK_SHIFT)) << "the second conversion still holds Shift";
+    EXPECT_EQ(KeyTrace(mark).find("-10"), std::string::npos) << KeyTrace(mark);
+    ASSERT_TRUE(MouseButton(kX2, false));
+    ASSERT_TRUE(WaitKey(WM_KEYUP, VK_SHIFT, mark));
+    EXPECT_TRUE(WaitUntil([] { return !KeyDown(VK_SHIFT); }, kWait));
+    Drain();
+    // Shift goes down for each conversion (the second as a repeat) and up once.
+    EXPECT_EQ(KeyTrace(mark), "+10 +41 +10 +42 -41 -42 -10");
+}
+
+TEST_F(Remap, UnconvertedWheelGoesToTheWindowUnderTheCursor) {
+    // Wine hands a hardware wheel to the window under the cursor; the focused window holds the
+    // capture here, as Windows would give it the wheel.
+    ASSERT_NE(StartWith(Settings("BtnFlag=0x3\r\nSetNum=1\r\nBtnSet0=0x035000:0x00000041\r\n")),
+              nullptr);
+    ASSERT_TRUE(probe->SetCapture(target));
+    int64_t mark = probe->Mark();
+    ASSERT_TRUE(Wheel(800, 300, -2 * WHEEL_DELTA));
+    Msg m;
+    ASSERT_TRUE(probe->WaitMessage(other, WM_MOUSEWHEEL, kWait, &m, mark));
+    EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(m.wParam), -2 * WHEEL_DELTA);
+    EXPECT_EQ(GET_KEYSTATE_WPARAM(m.wParam), 0);
+    EXPECT_EQ(GET_X_LPARAM(m.lParam), 800);
+    EXPECT_EQ(GET_Y_LPARAM(m.lParam), 300);
+    Drain();
+    probe->ReleaseCapture(target);
+    EXPECT_TRUE(probe->Messages(mark, target, WM_MOUSEWHEEL).empty()) << "swallowed";
+    EXPECT_EQ(probe->Messages(mark, other, WM_MOUSEWHEEL).size(), 1u);
+}
+
+TEST_F(Remap, MovementWithTheKeyHeldTurnsTheWheel) {
+    // While F9 is held, every 20 pixels of vertical movement make one notch of 120 (the file
+    // holds hex). One entry must be enabled for the remapper to start. No move comes between
+    // the start and the key: the pointer's place at the start is the first anchor.
+    ASSERT_NE(StartWith(Settings("BtnFlag=0x1\r\nSetNum=1\r\nBtnSet0=0x035000:0x00000041\r\n"
+                                 "MmvwlFlags=0x2\r\nWheelVKey=0x78\r\nWheelY=14,78\r\n")),
+              nullptr);
+    // Each move goes 25 pixels up from where the pointer stays: the sums are 25, 15, 40, 30.
+    auto moveUp = [] {
+        INPUT in = {};
+        in.type = INPUT_MOUSE;
+        in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+        in.mi.dx = (400 * 65536 + 65535) / GetSystemMetrics(SM_CXSCREEN);
+        in.mi.dy = (275 * 65536 + 65535) / GetSystemMetrics(SM_CYSCREEN);
+        return SendInput(1, &in, sizeof in) == 1;
+    };
+    int64_t mark = probe->Mark();
+    ASSERT_TRUE(Key(VK_F9, true));
+    ASSERT_TRUE(WaitKey(WM_KEYDOWN, VK_F9, mark));
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(moveUp());
+        PumpFor(100);
+        POINT c;
+        GetCursorPos(&c);
+    }
+    ASSERT_TRUE(probe->WaitMessage(target, WM_MOUSEWHEEL, kWait, nullptr, mark));
+    ASSERT_TRUE(Key(VK_F9, false));
+    ASSERT_TRUE(WaitKey(WM_KEYUP, VK_F9, mark));
+    Drain();
+    auto wheels = probe->Messages(mark, target, WM_MOUSEWHEEL);
+    ASSERT_EQ(wheels.size(), 2u) << "the first and the third move fire";
+    for (const Msg& w : wheels)
+        EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(w.wParam), WHEEL_DELTA);
+    EXPECT_TRUE(probe->Messages(mark, target, WM_MOUSEMOVE).empty()) << "the moves are swallowed";
+}
+
+TEST_F(Remap, MenuCommandStopsAndRestartsTheRemapper) {
+    HWND wnd = StartWith(Settings("BtnFlag=0x1\r\nSetNum=1\r\nBtnSet0=0x035000:0x00000041\r\n"));
+    ASSERT_NE(wnd, nullptr);
+    Command(wnd, 40007);
+    ASSERT_FALSE(RemapHeld());
+    int64_t mark = probe->Mark();
+    ASSERT_TRUE(MouseButton(kX1, true) && MouseButton(kX1, false));
+    ASSERT_TRUE(probe->WaitMessage(target, WM_XBUTTONUP, kWait, nullptr, mark));
+    EXPECT_EQ(KeyTrace(mark), "") << "stopped: the button is a button";
+
+    Command(wnd, 40007);
+    ASSERT_TRUE(RemapHeld());
+    mark = probe->Mark();
+    ASSERT_TRUE(MouseButton(kX1, true) && MouseButton(kX1, false));
+    ASSERT_TRUE(WaitKey(WM_KEYUP, 'A', mark));
+    Drain();
+    EXPECT_TRUE(probe->Messages(mark, target, WM_XBUTTONDOWN).empty());
+}
+
+// A stuck modifier is the worst outcome of a remapper.
+TEST_F(Remap, StoppingReleasesWhatAConversionHolds) {
+    // X1 -> Ctrl+F7, not swallowed.
+    const std::string settings =
+        Settings("BtnFlag=0x1\r\nSetNum=1\r\nBtnSet0=0x015000:0x00000276\r\n");
+    HWND wnd = StartWith(settings);
+    ASSERT_NE(wnd, nullptr);
+    ASSERT_TRUE(MouseButton(kX1, true));
+    ASSERT_TRUE(WaitUntil([] { return KeyDown(VK_CONTROL); }, kWait));
+    PostMessageW(wnd, WM_COMMAND, 40007, 0);
+    EXPECT_TRUE(WaitUntil([] { return !KeyDown(VK_CONTROL); }, kWait)) << "the menu command";
+    ASSERT_TRUE(MouseButton(kX1, false));
+
+    Command(wnd, 40007);
+    ASSERT_TRUE(RemapHeld());
+    ASSERT_TRUE(MouseButton(kX1, true));
+    ASSERT_TRUE(WaitUntil([] { return KeyDown(VK_CONTROL); }, kWait));
+    PostMessageW(wnd, WM_COMMAND, 40003, 0);
+    ASSERT_TRUE(kelo.Wait(kWait));
+    EXPECT_FALSE(KeyDown(VK_CONTROL)) << "the program's end";
+    ASSERT_TRUE(MouseButton(kX1, false));
+}
+
+TEST_F(Remap, ALaterStartReleasesWhatAnEndedProgramHeld) {
+    const std::string settings =
+        Settings("BtnFlag=0x1\r\nSetNum=1\r\nBtnSet0=0x015000:0x00000276\r\n");
+    ASSERT_NE(StartWith(settings), nullptr);
+    ASSERT_TRUE(MouseButton(kX1, true));
+    ASSERT_TRUE(WaitUntil([] { return KeyDown(VK_CONTROL); }, kWait));
+    kelo.Terminate();
+    ASSERT_TRUE(MouseButton(kX1, false));
+    PumpFor(200);
+    ASSERT_TRUE(KeyDown(VK_CONTROL)) << "nothing ran in the ended program";
+    ASSERT_NE(StartWith(settings), nullptr);
+    EXPECT_TRUE(WaitUntil([] { return !KeyDown(VK_CONTROL); }, kWait));
+}
+
+// ---- the exports, driven by this test --------------------------------------------------------
+
+TEST_F(Remap, ReportedEntriesPostTheirIndexButtonAndPoint) {
+    uint32_t block[22] = {};
+    block[1] = 2;                          // SetNum
+    block[2] = 0x070000 | 0x6000;          // entry 0: X2, enabled, suppressed, reported
+    block[3] = 0;                          // nothing pressed
+    block[4] = 0x070000 | 0x5000 | 0x0200; // entry 1: X1 with Ctrl
+    block[5] = 0x43;
+    ASSERT_EQ(dll.SetHookLLMouse(recorder->hwnd(), kReportMsg, block, 0), 1);
+    ASSERT_TRUE(MouseMove(420, 310));
+    ASSERT_TRUE(MouseButton(kX2, true));
+    ASSERT_GE(recorder->WaitFor(kReportMsg, kWait), 0);
+    ASSERT_TRUE(MouseButton(kX2, false));
+    ASSERT_TRUE(WaitUntil([&] { return recorder->Count(kReportMsg) == 2; }, kWait));
+    const auto& r = recorder->records();
+    EXPECT_EQ(r[0].wParam, (0u << 16) + WM_XBUTTONDOWN);
+    EXPECT_EQ(r[1].wParam, (0xFFFFu << 16) + WM_XBUTTONUP);
+    for (const auto& rec : r) {
+        EXPECT_EQ(GET_X_LPARAM(rec.lParam), 420);
+        EXPECT_EQ(GET_Y_LPARAM(rec.lParam), 310);
+    }
+
+    // Stopping while a reported conversion is held reports the cancel.
+    recorder->Clear();
+    ASSERT_TRUE(Key(VK_CONTROL, true));
+    ASSERT_TRUE(WaitUntil([] { return KeyDown(VK_CONTROL); }, kWait));
+    ASSERT_TRUE(MouseButton(kX1, true));
+    ASSERT_GE(recorder->WaitFor(kReportMsg, kWait), 0);
+    EXPECT_EQ(recorder->records()[0].wParam, (1u << 16) + WM_XBUTTONDOWN);
+    ASSERT_EQ(dll.UnHookLLMouse(), 1);
+    ASSERT_GE(recorder->WaitFor(
+                  kReportMsg, kWait,
+                  [](const MessageRecorder::Rec& rec) { return rec.wParam == WM_CANCELMODE; }),
+              0);
+    EXPECT_EQ(recorder->records().back().lParam, 0);
+    ASSERT_TRUE(MouseButton(kX1, false));
+    ASSERT_TRUE(Key(VK_CONTROL, false));
+}
+
+TEST_F(Remap, OnlyTheProcessOfTheWorkerStopsIt) {
+    HWND wnd = StartWith(Settings("BtnFlag=0x1\r\nSetNum=1\r\nBtnSet0=0x035000:0x00000041\r\n"));
+    ASSERT_NE(wnd, nullptr);
+    EXPECT_EQ(dll.UnHookLLMouse(), 0) << "the main program's worker runs on";
+    EXPECT_TRUE(RemapHeld());
+    int64_t mark = probe->Mark();
+    ASSERT_TRUE(MouseButton(kX1, true) && MouseButton(kX1, false));
+    EXPECT_TRUE(WaitKey(WM_KEYUP, 'A', mark));
+}
+
+TEST_F(Remap, ASecondStartReplacesTheRunningWorker) {
+    // X1 swallowed and turned into nothing: while a worker holds the hook, X1 never arrives.
+    uint32_t block[22] = {};
+    block[1] = 1;
+    block[2] = 0x030000 | 0x5000;
+    ASSERT_EQ(dll.SetHookLLMouse(recorder->hwnd(), kReportMsg, block, 0), 1);
+    ASSERT_EQ(dll.SetHookLLMouse(recorder->hwnd(), kReportMsg, block, 0), 1);
+    ASSERT_EQ(dll.SetHookLLMouse(recorder->hwnd(), kReportMsg, block, 0), 1);
+    int64_t mark = probe->Mark();
+    ASSERT_TRUE(MouseButton(kX1, true) && MouseButton(kX1, false));
+    ASSERT_TRUE(MouseButton(kX2, true) && MouseButton(kX2, false));
+    ASSERT_TRUE(probe->WaitMessage(target, WM_XBUTTONUP, kWait, nullptr, mark));
+    EXPECT_EQ(probe->Messages(mark, target, WM_XBUTTONUP).size(), 1u) << "X2 only";
+    ASSERT_EQ(dll.UnHookLLMouse(), 1);
+    mark = probe->Mark();
+    ASSERT_TRUE(MouseButton(kX1, true) && MouseButton(kX1, false));
+    ASSERT_TRUE(probe->WaitMessage(target, WM_XBUTTONUP, kWait, nullptr, mark))
+        << "no earlier worker was left behind holding a hook";
+}
+
+} // namespace

@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/harness/harness.h"
@@ -341,6 +345,198 @@ TEST_F(Remap, ALaterStartReleasesWhatAnEndedProgramHeld) {
     ASSERT_TRUE(KeyDown(VK_CONTROL)) << "nothing ran in the ended program";
     ASSERT_NE(StartWith(settings), nullptr);
     EXPECT_TRUE(WaitUntil([] { return !KeyDown(VK_CONTROL); }, kWait));
+}
+
+// Kelo64.exe run under this test as its debugger, on a thread of its own: the threads it
+// creates (to stop its remapping worker from the outside) and whether it unloads the hook DLL
+// before its end (the debugger hears of a FreeLibrary, not of the unmapping at the end).
+class DebuggedKelo {
+  public:
+    ~DebuggedKelo() {
+        if (process_)
+            TerminateProcess(process_, 1);
+        if (loop_.joinable())
+            loop_.join();
+        for (HANDLE h : {process_, mainThread_})
+            if (h)
+                CloseHandle(h);
+    }
+    bool Start(const TestDir& dir) {
+        std::wstring exe = dir.File(L"Kelo64.exe");
+        loop_ = std::thread([this, exe] { Loop(exe); });
+        return WaitUntil([this] { return pid_.load() != 0 || ended_.load(); }, 10000) &&
+               pid_.load() != 0;
+    }
+    DWORD pid() const { return pid_.load(); }
+    bool Ended(DWORD ms) const {
+        return WaitUntil([this] { return ended_.load(); }, ms);
+    }
+    bool UnloadedHookDll() const { return unloaded_.load(); }
+    bool LoadedHookDll() const { return hookBase_.load() != 0; }
+    // Suspends every thread but the main one; how many.
+    int SuspendOthers() {
+        std::lock_guard<std::mutex> lock(lock_);
+        int n = 0;
+        for (HANDLE t : threads_)
+            n += SuspendThread(t) != static_cast<DWORD>(-1);
+        return n;
+    }
+
+  private:
+    void Loop(const std::wstring& exe) {
+        std::wstring cmd = L"\"" + exe + L"\"";
+        std::vector<wchar_t> line(cmd.begin(), cmd.end());
+        line.push_back(0);
+        std::wstring cwd = exe.substr(0, exe.rfind(L'\\'));
+        STARTUPINFOW si = {};
+        si.cb = sizeof si;
+        PROCESS_INFORMATION pi = {};
+        if (!CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, FALSE,
+                            DEBUG_ONLY_THIS_PROCESS, nullptr, cwd.c_str(), &si, &pi)) {
+            ended_ = true;
+            return;
+        }
+        process_ = pi.hProcess;
+        mainThread_ = pi.hThread;
+        pid_ = pi.dwProcessId;
+        for (;;) {
+            DEBUG_EVENT ev = {};
+            if (!WaitForDebugEvent(&ev, 20000))
+                break;
+            DWORD status = DBG_CONTINUE;
+            switch (ev.dwDebugEventCode) {
+            case CREATE_PROCESS_DEBUG_EVENT:
+                if (ev.u.CreateProcessInfo.hFile)
+                    CloseHandle(ev.u.CreateProcessInfo.hFile);
+                break;
+            case CREATE_THREAD_DEBUG_EVENT: {
+                std::lock_guard<std::mutex> lock(lock_);
+                threads_.push_back(ev.u.CreateThread.hThread);
+                break;
+            }
+            case LOAD_DLL_DEBUG_EVENT:
+                if (ev.u.LoadDll.hFile) {
+                    wchar_t path[MAX_PATH] = {};
+                    DWORD n = GetFinalPathNameByHandleW(ev.u.LoadDll.hFile, path, MAX_PATH, 0);
+                    std::wstring p(path, n < MAX_PATH ? n : 0);
+                    if (p.size() >= 12 && lstrcmpiW(p.c_str() + p.size() - 12, L"KHookW64.dll") == 0)
+                        hookBase_ = reinterpret_cast<uintptr_t>(ev.u.LoadDll.lpBaseOfDll);
+                    CloseHandle(ev.u.LoadDll.hFile);
+                }
+                break;
+            case UNLOAD_DLL_DEBUG_EVENT:
+                if (reinterpret_cast<uintptr_t>(ev.u.UnloadDll.lpBaseOfDll) == hookBase_.load())
+                    unloaded_ = true;
+                break;
+            case EXCEPTION_DEBUG_EVENT:
+                if (ev.u.Exception.ExceptionRecord.ExceptionCode != EXCEPTION_BREAKPOINT)
+                    status = DBG_EXCEPTION_NOT_HANDLED;
+                break;
+            default:
+                break;
+            }
+            bool exited = ev.dwDebugEventCode == EXIT_PROCESS_DEBUG_EVENT;
+            ContinueDebugEvent(ev.dwProcessId, ev.dwThreadId, status);
+            if (exited)
+                break;
+        }
+        ended_ = true;
+    }
+
+    std::thread loop_;
+    std::mutex lock_;
+    std::vector<HANDLE> threads_;  // every thread but the main one; closed by the system
+    HANDLE process_ = nullptr;
+    HANDLE mainThread_ = nullptr;
+    std::atomic<DWORD> pid_{0};
+    std::atomic<bool> ended_{false};
+    std::atomic<bool> unloaded_{false};
+    std::atomic<uintptr_t> hookBase_{0};
+};
+
+TEST_F(Remap, AWorkerThatMissesItsStopKeepsTheDllMappedToTheEnd) {
+    ASSERT_TRUE(suiteDir->Write(
+        L"Kelo64.ini", Settings("BtnFlag=0x1\r\nSetNum=1\r\nBtnSet0=0x035000:0x00000041\r\n")));
+    // An ordinary end frees the DLL (which shows that the debugger hears of it).
+    {
+        DebuggedKelo k;
+        ASSERT_TRUE(k.Start(*suiteDir));
+        HWND wnd = WaitKeloWindow(k.pid(), 10000);
+        ASSERT_NE(wnd, nullptr);
+        Settle(wnd);
+        ASSERT_TRUE(RemapHeld());
+        PostMessageW(wnd, WM_COMMAND, 40003, 0);
+        ASSERT_TRUE(k.Ended(10000));
+        EXPECT_TRUE(k.LoadedHookDll());
+        EXPECT_TRUE(k.UnloadedHookDll());
+    }
+    // The worker cannot end (its thread is held); the program gives it a few chances, then ends
+    // with the DLL still mapped.
+    DebuggedKelo k;
+    ASSERT_TRUE(k.Start(*suiteDir));
+    HWND wnd = WaitKeloWindow(k.pid(), 10000);
+    ASSERT_NE(wnd, nullptr);
+    Settle(wnd);
+    ASSERT_TRUE(RemapHeld());
+    ASSERT_GE(k.SuspendOthers(), 1);
+    DWORD start = GetTickCount();
+    PostMessageW(wnd, WM_COMMAND, 40003, 0);
+    ASSERT_TRUE(k.Ended(15000));
+    EXPECT_GE(GetTickCount() - start, 1500u) << "retried";
+    EXPECT_FALSE(k.UnloadedHookDll());
+}
+
+// A benchmark, run by hand (--gtest_also_run_disabled_tests --gtest_filter='*Latency*'): the
+// time from SendInput of an X button press until the probe's window has the message, without
+// the remapper (the button itself) and with it (the key it becomes). Prints the figures.
+TEST_F(Remap, DISABLED_LatencyOfARemappedPress) {
+    LARGE_INTEGER freq;
+    QueryPerformanceFrequency(&freq);
+    auto run = [&](const MsgPred& wanted, std::vector<double>* us) {
+        for (int i = 0; i < 200; ++i) {
+            int64_t mark = probe->Mark();
+            LARGE_INTEGER t0, t1;
+            QueryPerformanceCounter(&t0);
+            ASSERT_TRUE(MouseButton(kX1, true));
+            bool seen = false;
+            for (;;) {
+                QueryPerformanceCounter(&t1);
+                if (probe->Mark() > mark) {
+                    for (const Msg& m : probe->Messages(mark, target))
+                        seen = seen || wanted(m);
+                }
+                if (seen || t1.QuadPart - t0.QuadPart > freq.QuadPart * 2)
+                    break;
+            }
+            ASSERT_TRUE(seen) << i;
+            us->push_back(1e6 * double(t1.QuadPart - t0.QuadPart) / double(freq.QuadPart));
+            int64_t up = probe->Mark();
+            ASSERT_TRUE(MouseButton(kX1, false));
+            ASSERT_TRUE(probe->WaitMessage(target, 0, kWait, nullptr, up, [](const Msg& m) {
+                return m.msg == WM_XBUTTONUP || (m.msg == WM_KEYUP && m.wParam == 'K');
+            }));
+        }
+    };
+    auto figures = [](std::vector<double> v, double* median, double* p99) {
+        std::sort(v.begin(), v.end());
+        *median = v[v.size() / 2];
+        *p99 = v[(v.size() * 99) / 100];
+    };
+    std::vector<double> plain, remapped;
+    // Presses in quick succession arrive as double clicks too.
+    run([](const Msg& m) { return m.msg == WM_XBUTTONDOWN || m.msg == WM_XBUTTONDBLCLK; },
+        &plain);
+    ASSERT_NE(StartWith(Settings("BtnFlag=0x1\r\nSetNum=1\r\nBtnSet0=0x035000:0x0000004B\r\n")),
+              nullptr);
+    run([](const Msg& m) { return m.msg == WM_KEYDOWN && m.wParam == 'K'; }, &remapped);
+    double pm, pp, rm, rp;
+    figures(plain, &pm, &pp);
+    figures(remapped, &rm, &rp);
+    printf("X button press to the probe, 200 each, microseconds:\n"
+           "  plain button:   median %.0f  p99 %.0f\n"
+           "  remapped key:   median %.0f  p99 %.0f\n"
+           "  ratio:          median %.2f  p99 %.2f\n",
+           pm, pp, rm, rp, rm / pm, rp / pp);
 }
 
 // ---- the exports, driven by this test --------------------------------------------------------

@@ -32,7 +32,9 @@ void Check(bool ok) {
     if (!ok) abort();
 }
 
-void CheckOutcome(const RemapOutcome& o, const RemapState& st) {
+// strayHeld: bits of the held buttons that are no buttons, from a state written elsewhere; the
+// decision never adds to them.
+void CheckOutcome(const RemapOutcome& o, const RemapState& st, uint32_t strayHeld) {
     Check(o.count >= 0 && o.count <= kRemapMaxActions);
     for (int i = 0; i < o.count; ++i) {
         const RemapAction& a = o.act[i];
@@ -49,7 +51,7 @@ void CheckOutcome(const RemapOutcome& o, const RemapState& st) {
             if (a.scanFrom && a.scanFrom == RemapModifierScanKey(m) && a.a == RemapModifierVKey(m))
                 Check(st.holders[m] == 0);
     }
-    Check((st.held & ~kHeldButtonBits) == 0);
+    Check((st.held & ~kHeldButtonBits & ~strayHeld) == 0);
 }
 
 constexpr uint32_t kMessages[] = {MsgLButtonDown, MsgLButtonUp, MsgRButtonDown, MsgRButtonUp,
@@ -72,6 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (raw[1] & 1)
         for (uint8_t& b : *reinterpret_cast<uint8_t(*)[sizeof st]>(&st))
             b = in.U8();
+    const uint32_t stray = st.held & ~kHeldButtonBits;
     RemapMoveState move = {};
     bool msgTarget = false;
     while (in.n) {
@@ -91,13 +94,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         RemapFacts f = {message, mods, x, y, msgTarget};
         RemapOutcome o;
         RemapEvent(block, &st, ev, f, (op & 0x20) != 0, &o);
-        CheckOutcome(o, st);
+        CheckOutcome(o, st, stray);
         for (int i = 0; i < o.count; ++i)
             if (o.act[i].op == RA_MSG) msgTarget = !o.act[i].forget;
     }
     RemapOutcome o;
     RemapReleaseAll(&st, true, msgTarget, &o);
-    CheckOutcome(o, st);
+    CheckOutcome(o, st, stray);
     Check(st.active == 0 && st.msgPending == 0);
     for (int m = 0; m < RemapModCount; ++m)
         Check(st.holders[m] == 0);

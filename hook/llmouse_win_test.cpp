@@ -310,6 +310,49 @@ TEST_F(Remap, MenuCommandStopsAndRestartsTheRemapper) {
     EXPECT_TRUE(probe->Messages(mark, target, WM_XBUTTONDOWN).empty());
 }
 
+TEST_F(Remap, MessageModePostsTheKeyToTheWindowUnderThePoint) {
+    // X1 -> Shift+M as messages: the window under the pointer gets them, not the focus window,
+    // and no key goes through the system.
+    ASSERT_NE(StartWith(Settings("BtnFlag=0x1\r\nSetNum=1\r\nBtnSet0=0x0B5000:0x0000044D\r\n")),
+              nullptr);
+    ASSERT_TRUE(MouseMove(800, 300));
+    int64_t mark = probe->Mark();
+    ASSERT_TRUE(MouseButton(kX1, true));
+    Msg down;
+    ASSERT_TRUE(probe->WaitMessage(other, WM_KEYDOWN, kWait, &down, mark));
+    ASSERT_TRUE(MouseButton(kX1, false));
+    Msg up;
+    ASSERT_TRUE(probe->WaitMessage(other, WM_KEYUP, kWait, &up, mark));
+    EXPECT_EQ(down.wParam, static_cast<WPARAM>('M'));
+    EXPECT_EQ(down.lParam & 0xFFFF, 1);
+    EXPECT_EQ(up.wParam, static_cast<WPARAM>('M'));
+    EXPECT_EQ(static_cast<uint32_t>(up.lParam) & 0xC0000000u, 0xC0000000u);
+    Drain();
+    EXPECT_EQ(KeyTrace(mark), "") << "nothing reached the focus window";
+    EXPECT_TRUE(probe->Messages(mark, other, WM_XBUTTONDOWN).empty());
+    EXPECT_TRUE(WaitUntil([] { return !KeyDown(VK_SHIFT); }, kWait)) << "no system Shift";
+}
+
+TEST_F(Remap, ReloadReleasesWhatIsHeldAndTakesTheNewEntries) {
+    HWND wnd = StartWith(Settings("BtnFlag=0x1\r\nSetNum=1\r\nBtnSet0=0x015000:0x00000276\r\n"));
+    ASSERT_NE(wnd, nullptr);
+    ASSERT_TRUE(MouseButton(kX1, true));
+    ASSERT_TRUE(WaitUntil([] { return KeyDown(VK_CONTROL); }, kWait));
+    // The settings program saved new entries: X1 -> B.
+    ASSERT_TRUE(suiteDir->Write(
+        L"Kelo64.ini", Settings("BtnFlag=0x1\r\nSetNum=1\r\nBtnSet0=0x035000:0x00000042\r\n")));
+    PostMessageW(HWND_BROADCAST, RegisterWindowMessageW(L"KeloNotifyMsg"), 2, GetCurrentThreadId());
+    EXPECT_TRUE(WaitUntil([] { return !KeyDown(VK_CONTROL); }, kWait));
+    ASSERT_TRUE(MouseButton(kX1, false));
+    Settle(wnd);
+    ASSERT_TRUE(RemapHeld());
+    int64_t mark = probe->Mark();
+    ASSERT_TRUE(MouseButton(kX1, true) && MouseButton(kX1, false));
+    ASSERT_TRUE(WaitKey(WM_KEYUP, 'B', mark));
+    Drain();
+    EXPECT_EQ(KeyTrace(mark), "+42 -42");
+}
+
 // A stuck modifier is the worst outcome of a remapper.
 TEST_F(Remap, StoppingReleasesWhatAConversionHolds) {
     // X1 -> Ctrl+F7, not swallowed.
@@ -353,13 +396,10 @@ TEST_F(Remap, ALaterStartReleasesWhatAnEndedProgramHeld) {
 class DebuggedKelo {
   public:
     ~DebuggedKelo() {
-        if (process_)
-            TerminateProcess(process_, 1);
-        if (loop_.joinable())
-            loop_.join();
+        if (process_) TerminateProcess(process_, 1);
+        if (loop_.joinable()) loop_.join();
         for (HANDLE h : {process_, mainThread_})
-            if (h)
-                CloseHandle(h);
+            if (h) CloseHandle(h);
     }
     bool Start(const TestDir& dir) {
         std::wstring exe = dir.File(L"Kelo64.exe");
@@ -401,13 +441,11 @@ class DebuggedKelo {
         pid_ = pi.dwProcessId;
         for (;;) {
             DEBUG_EVENT ev = {};
-            if (!WaitForDebugEvent(&ev, 20000))
-                break;
+            if (!WaitForDebugEvent(&ev, 20000)) break;
             DWORD status = DBG_CONTINUE;
             switch (ev.dwDebugEventCode) {
             case CREATE_PROCESS_DEBUG_EVENT:
-                if (ev.u.CreateProcessInfo.hFile)
-                    CloseHandle(ev.u.CreateProcessInfo.hFile);
+                if (ev.u.CreateProcessInfo.hFile) CloseHandle(ev.u.CreateProcessInfo.hFile);
                 break;
             case CREATE_THREAD_DEBUG_EVENT: {
                 std::lock_guard<std::mutex> lock(lock_);
@@ -419,7 +457,8 @@ class DebuggedKelo {
                     wchar_t path[MAX_PATH] = {};
                     DWORD n = GetFinalPathNameByHandleW(ev.u.LoadDll.hFile, path, MAX_PATH, 0);
                     std::wstring p(path, n < MAX_PATH ? n : 0);
-                    if (p.size() >= 12 && lstrcmpiW(p.c_str() + p.size() - 12, L"KHookW64.dll") == 0)
+                    if (p.size() >= 12 &&
+                        lstrcmpiW(p.c_str() + p.size() - 12, L"KHookW64.dll") == 0)
                         hookBase_ = reinterpret_cast<uintptr_t>(ev.u.LoadDll.lpBaseOfDll);
                     CloseHandle(ev.u.LoadDll.hFile);
                 }
@@ -437,15 +476,14 @@ class DebuggedKelo {
             }
             bool exited = ev.dwDebugEventCode == EXIT_PROCESS_DEBUG_EVENT;
             ContinueDebugEvent(ev.dwProcessId, ev.dwThreadId, status);
-            if (exited)
-                break;
+            if (exited) break;
         }
         ended_ = true;
     }
 
     std::thread loop_;
     std::mutex lock_;
-    std::vector<HANDLE> threads_;  // every thread but the main one; closed by the system
+    std::vector<HANDLE> threads_; // every thread but the main one; closed by the system
     HANDLE process_ = nullptr;
     HANDLE mainThread_ = nullptr;
     std::atomic<DWORD> pid_{0};
@@ -505,8 +543,7 @@ TEST_F(Remap, DISABLED_LatencyOfARemappedPress) {
                     for (const Msg& m : probe->Messages(mark, target))
                         seen = seen || wanted(m);
                 }
-                if (seen || t1.QuadPart - t0.QuadPart > freq.QuadPart * 2)
-                    break;
+                if (seen || t1.QuadPart - t0.QuadPart > freq.QuadPart * 2) break;
             }
             ASSERT_TRUE(seen) << i;
             us->push_back(1e6 * double(t1.QuadPart - t0.QuadPart) / double(freq.QuadPart));
@@ -524,8 +561,7 @@ TEST_F(Remap, DISABLED_LatencyOfARemappedPress) {
     };
     std::vector<double> plain, remapped;
     // Presses in quick succession arrive as double clicks too.
-    run([](const Msg& m) { return m.msg == WM_XBUTTONDOWN || m.msg == WM_XBUTTONDBLCLK; },
-        &plain);
+    run([](const Msg& m) { return m.msg == WM_XBUTTONDOWN || m.msg == WM_XBUTTONDBLCLK; }, &plain);
     ASSERT_NE(StartWith(Settings("BtnFlag=0x1\r\nSetNum=1\r\nBtnSet0=0x035000:0x0000004B\r\n")),
               nullptr);
     run([](const Msg& m) { return m.msg == WM_KEYDOWN && m.wParam == 'K'; }, &remapped);

@@ -1,0 +1,45 @@
+#pragma once
+// Process-wide state of the settings program, set up at start and read by the frame and the
+// pages, and the settings file beside the program.
+#include <windows.h>
+
+#include "settings/settings_data.h"
+
+struct SettingsApp {
+    HINSTANCE module;
+    unsigned long platformId;
+    unsigned long osMajor; // pages test >= 6 for Vista and later
+    UINT notifyMsg;        // "KeloNotifyMsg"
+    UINT layeredMask;      // LoadLayeredApi
+    bool hotkeyPageOpened; // the hotkey page was created: its keys are saved
+    bool buttonPageOpened; // the mouse-button page was created
+};
+extern SettingsApp g_App;
+extern SettingsData g_Settings;
+
+constexpr wchar_t kSettingsFileName[] = L"Kelo64.ini";
+
+// `name` in the program's own folder into out; its length, 0 when it does not fit.
+int ProgramFolderFile(const wchar_t* name, wchar_t* out, int cap);
+// String `id` of the program's string table into out (cut to cap); its length.
+int LoadText(UINT id, wchar_t* out, int cap);
+
+// Reads the file into g_Settings (every default when it cannot be read) and remembers its
+// bytes; true when it was read.
+bool LoadSettings(const wchar_t* name);
+
+enum SaveResult {
+    SaveDone,
+    SaveChangedOnDisk, // the file differs from what was read: not written
+    SaveUnreadable,    // the file exists but cannot be read now (locked): not written
+    SaveWriteFailed,   // read-only, locked, full disk: the old file stays
+    SaveNoMemory,
+};
+// Writes g_Settings into the file, keeping every other byte of it. Refuses a file changed
+// since it was read unless `overwrite`. After success the written bytes become the ones read.
+SaveResult SaveSettings(const wchar_t* name, bool overwrite);
+// The debug dialog's save ("DebugFlag" and "HkDbgHook"), with the same checks.
+SaveResult SaveDebugSettings(const wchar_t* name, bool overwrite);
+// Saves (or, with `debugOnly`, saves the debug keys) and tells the user what failed, offering
+// to overwrite a file changed meanwhile; true when the file was written.
+bool SaveSettingsAsking(HWND owner, bool debugOnly);

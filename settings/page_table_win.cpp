@@ -1,0 +1,46 @@
+// The pages of the settings frame, in tab order: one row per page.
+#include "settings/pages_win.h"
+
+#include "settings/resource.h"
+
+namespace {
+
+struct PageRow {
+    int templateId;
+    DLGPROC proc;
+};
+
+const PageRow kPageRows[kPageCount] = {
+    {IDD_PAGE_WHEEL, EmptyPageProc},      // "ホイール"
+    {IDD_PAGE_WINDOW, EmptyPageProc},     // "ウインドウ"
+    {IDD_PAGE_OTHER, EmptyPageProc},      // "その他"
+    {IDD_PAGE_WHEELRULES, EmptyPageProc}, // "ホイール個別設定"
+    {IDD_PAGE_WNDRULES, EmptyPageProc},   // "ウインドウ個別設定"
+    {IDD_PAGE_HOTKEY, EmptyPageProc},     // "ホットキー"
+    {IDD_PAGE_BUTTONS, EmptyPageProc},    // "マウスボタン"
+};
+
+} // namespace
+
+INT_PTR CALLBACK EmptyPageProc(HWND page, UINT msg, WPARAM, LPARAM) {
+    if (msg == WM_INITDIALOG) return TRUE;
+    if (msg == WM_COMMAND) return PageAnswer(page, 0);
+    return FALSE;
+}
+
+INT_PTR CALLBACK DebugDialogProc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
+    if (msg == WM_INITDIALOG) return TRUE;
+    if (msg == WM_COMMAND && (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL)) {
+        DestroyWindow(dlg);
+        PostQuitMessage(LOWORD(wp));
+        return TRUE;
+    }
+    return FALSE;
+}
+
+void BuildPageTable(HINSTANCE module, wchar_t* titles, FramePage (&pages)[kPageCount]) {
+    wchar_t* pieces[kPageCount] = {};
+    SplitLines(titles, pieces, kPageCount);
+    for (int i = 0; i < kPageCount; ++i)
+        pages[i] = {nullptr, pieces[i], module, kPageRows[i].templateId, kPageRows[i].proc, 0};
+}

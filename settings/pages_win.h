@@ -1,0 +1,24 @@
+#pragma once
+// The page dialog procedures of the settings frame and its page table (page_table_win.cpp).
+#include <windows.h>
+
+#include "settings/frame_win.h"
+#include "settings/startup.h"
+
+INT_PTR CALLBACK WheelPageProc(HWND page, UINT msg, WPARAM wp, LPARAM lp);
+INT_PTR CALLBACK WindowPageProc(HWND page, UINT msg, WPARAM wp, LPARAM lp);
+INT_PTR CALLBACK OtherPageProc(HWND page, UINT msg, WPARAM wp, LPARAM lp);
+// A page that edits nothing: it takes no part in OK.
+INT_PTR CALLBACK EmptyPageProc(HWND page, UINT msg, WPARAM wp, LPARAM lp);
+
+// The debug settings dialog: a top-level dialog that ends the message loop with
+// PostQuitMessage(IDOK or IDCANCEL) after storing its values into g_Settings on OK.
+INT_PTR CALLBACK DebugDialogProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp);
+
+// Page indexes the start-up code needs.
+constexpr int kHotkeyPage = 5;
+constexpr int kButtonPage = 6;
+
+// Fills `pages` (kPageCount rows, in tab order) with the program's pages and their titles
+// (the pieces of `titles`, split in place).
+void BuildPageTable(HINSTANCE module, wchar_t* titles, FramePage (&pages)[kPageCount]);

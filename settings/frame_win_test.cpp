@@ -228,8 +228,13 @@ TEST_F(Frame, TheRealMainProgramSuspendsAndResumes) {
     HookExports dll;
     ASSERT_TRUE(dll.Load(dir.File(L"KHookW64.dll")));
     Process kelo = StartKelo(dir);
-    ASSERT_TRUE(WaitKeloWindow(kelo.pid(), kWait));
-    ASSERT_TRUE(WaitUntil([&] { return dll.SetHookHotkey(nullptr) == 0x12; }, kWait));
+    HWND main = WaitKeloWindow(kelo.pid(), kWait);
+    ASSERT_TRUE(main);
+    DWORD_PTR r;
+    SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_NORMAL, kWait, &r);
+    ASSERT_TRUE(WaitUntil([&] { return dll.SetHookHotkey(nullptr) == 0x12; }, kWait))
+        << "flags " << std::hex << dll.SetHookHotkey(nullptr) << ", main program running "
+        << kelo.Running();
     for (int id : {IDOK, IDCANCEL}) {
         HWND frame = Start();
         ASSERT_TRUE(frame);

@@ -1,0 +1,120 @@
+#include "main/wheel_actions.h"
+
+#include <gtest/gtest.h>
+
+#include "common/config.h"
+
+namespace {
+
+uint32_t Area(uint32_t area) {
+    return WithFlagField(0, VolumeArea, area);
+}
+
+TEST(WheelVolume, WhereAndByHowMuch) {
+    struct Case {
+        const char* name;
+        uint32_t mainFlag;
+        int volStep;
+        unsigned keys;
+        int delta;
+        bool desktop, taskbar, tray, nearIcon, inTaskbar;
+        int step;
+    };
+    const uint32_t desk = DesktopVolume;
+    const Case cases[] = {
+        {"desktop Shift, step 1", desk, 1, kKeyShift, 120, true, false, false, false, false, 1},
+        {"desktop Shift+Ctrl, step 1", desk, 1, kKeyShift | kKeyCtrl, 120, true, false, false,
+         false, false, 5},
+        {"desktop Shift, step 10", desk, 10, kKeyShift, 120, true, false, false, false, false, 10},
+        {"desktop Shift+Ctrl, step 10", desk, 10, kKeyShift | kKeyCtrl, 120, true, false, false,
+         false, false, 1},
+        {"desktop backward", desk, 10, kKeyShift, -120, true, false, false, false, false, -10},
+        {"desktop without Shift", desk, 10, 0, 120, true, false, false, false, false, 0},
+        {"desktop option off", 0, 10, kKeyShift, 120, true, false, false, false, false, 0},
+        {"taskbar", Area(VolumeAreaTaskbar), 5, 0, 120, false, true, false, false, false, 5},
+        {"taskbar, step -5 forward lowers", Area(VolumeAreaTaskbar), -5, 0, 120, false, true, false,
+         false, false, -5},
+        {"taskbar Shift, step 1", Area(VolumeAreaTaskbar), 1, kKeyShift, -120, false, true, false,
+         false, false, -5},
+        {"taskbar Ctrl, step 5", Area(VolumeAreaTaskbar), 5, kKeyCtrl, 120, false, true, false,
+         false, false, 1},
+        {"taskbar area, over the tray", Area(VolumeAreaTray), 5, 0, 120, false, true, false, false,
+         false, 0},
+        {"notification area", Area(VolumeAreaTray), 5, 0, 120, false, true, true, false, false, 5},
+        {"icon", Area(VolumeAreaIcon), 5, 0, 120, false, true, true, true, true, 5},
+        {"icon point, not over the taskbar", Area(VolumeAreaIcon), 5, 0, 120, false, false, false,
+         true, false, 0},
+        {"icon area, away from the icon", Area(VolumeAreaIcon), 5, 0, 120, false, true, true, false,
+         true, 0},
+        {"no area", Area(VolumeAreaNone), 5, 0, 120, false, true, true, true, true, 0},
+        {"desktop Shift wins over the area", desk | Area(VolumeAreaTaskbar), 10,
+         kKeyShift | kKeyCtrl, 120, true, true, false, false, false, 1},
+    };
+    for (const Case& c : cases) {
+        WheelVolumeFacts f = {c.mainFlag, c.volStep, c.keys,     c.delta,    c.desktop,
+                              c.taskbar,  c.tray,    c.nearIcon, c.inTaskbar};
+        EXPECT_EQ(WheelVolumeStep(f), c.step) << c.name;
+    }
+}
+
+TEST(WheelFrame, CaptionButtonsAndBordersTakeTheWindow) {
+    for (int ht = -2; ht <= 25; ++ht) {
+        bool want = ht == 2 || ht == 3 || (ht >= 8 && ht <= 18) || ht == 20;
+        EXPECT_EQ(IsWheelFrameHit(ht), want) << ht;
+    }
+    struct Case {
+        int ht;
+        NcMiddleAction action;
+    };
+    const Case cases[] = {{1, NcNothing},     {2, NcEndAlpha}, {3, NcClickThrough},
+                          {8, NcRaiseOrSink}, {9, NcSinkOne},  {10, NcEndAlpha},
+                          {18, NcEndAlpha},   {19, NcNothing}, {20, NcTopmost},
+                          {21, NcNothing}};
+    for (const Case& c : cases)
+        EXPECT_EQ(NcMiddleActionOf(c.ht), c.action) << c.ht;
+    EXPECT_TRUE(IsSameClickPoint(50, 50, 52, 48));
+    EXPECT_FALSE(IsSameClickPoint(50, 50, 53, 50));
+}
+
+TEST(WheelAlpha, StepsStayWithinTheRange) {
+    EXPECT_EQ(InitialAlphaOf(WithFlagField(0, InitialAlpha, 5)), 125);
+    EXPECT_EQ(InitialAlphaOf(WithFlagField(0, InitialAlpha, 11)), 19) << "the low 8 bits of 275";
+    struct Case {
+        int now;
+        bool forward;
+        int next;
+    };
+    const Case cases[] = {{125, true, 150}, {200, true, 225},  {210, true, 225},
+                          {225, true, 225}, {125, false, 100}, {50, false, 25},
+                          {25, false, 25},  {30, false, 25},   {0, true, 25}};
+    for (const Case& c : cases)
+        EXPECT_EQ(SteppedAlpha(c.now, c.forward), c.next) << c.now << " " << c.forward;
+}
+
+TEST(ClickThrough, RefusesWindowsWithTheirOwnLayeringOrTopmost) {
+    EXPECT_TRUE(MayClickThrough(0x100, false));
+    EXPECT_FALSE(MayClickThrough(kExLayered, false));
+    EXPECT_FALSE(MayClickThrough(kExTopmost, false));
+    EXPECT_FALSE(MayClickThrough(kExTransparent, false));
+    EXPECT_TRUE(MayClickThrough(kExLayered, true)) << "the wheel's own translucency is taken over";
+    EXPECT_FALSE(MayClickThrough(kExTopmost | kExLayered, true));
+}
+
+TEST(WheelLeave, EndsWhenTheMouseOrTheForegroundMovesOn) {
+    struct Case {
+        LeaveFacts f;
+        bool ends;
+    };
+    const Case cases[] = {
+        {{true, true, true, false, false}, true},   // the foreground changed
+        {{false, true, true, false, false}, false}, // no previous foreground to compare
+        {{true, false, false, false, false}, true}, // the cursor left the window
+        {{true, false, true, true, true}, true},    // over the uncovered part of the old front
+        {{true, false, true, false, true}, false},  // the old front is the window or its owner
+        {{true, false, true, true, false}, false},  // inside, elsewhere
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WheelEffectEnds(c.f), c.ends);
+}
+
+} // namespace

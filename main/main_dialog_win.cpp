@@ -15,8 +15,12 @@
 #include "main/remap_report_win.h"
 #include "main/resource.h"
 #include "main/tips_win.h"
+#include "main/tray_win.h"
+#include "main/volume_backend_win.h"
+#include "main/wheel_actions_win.h"
 #include "main/window_commands_win.h"
 
+#include <mmsystem.h>
 #include <shellapi.h>
 
 #include <initializer_list>
@@ -47,14 +51,11 @@ struct MainWindow {
     uint32_t state;
     UINT taskbarCreatedMsg;
     HICON icons[2];
-    HWND desktopWnd;
-    HWND taskbarWnd;
-    HWND trayAreaWnd;
+    ShellWnds shell;
     HookDll dll;
     uint32_t mapFlags;
     HANDLE wheelImage;
     HANDLE windowImage;
-    HWND movingWnd; // the window in a move or size loop, as the hooks reported it
 };
 MainWindow g_main = {};
 
@@ -70,11 +71,11 @@ HWND FindDesktopWnd() {
 }
 
 void FindShellWindows() {
-    g_main.desktopWnd = FindDesktopWnd();
-    g_main.taskbarWnd = FindWindowW(L"Shell_TrayWnd", nullptr);
-    g_main.trayAreaWnd =
-        g_main.taskbarWnd ? FindWindowExW(g_main.taskbarWnd, nullptr, L"TrayNotifyWnd", nullptr)
-                          : nullptr;
+    ShellWnds& shell = g_main.shell;
+    shell.desktop = FindDesktopWnd();
+    shell.taskbar = FindWindowW(L"Shell_TrayWnd", nullptr);
+    shell.trayArea =
+        shell.taskbar ? FindWindowExW(shell.taskbar, nullptr, L"TrayNotifyWnd", nullptr) : nullptr;
 }
 
 void TrimWorkingSet() {
@@ -206,12 +207,14 @@ void OnTogglePause() {
         return;
     if (g_main.state & Paused) {
         InstallMainHooks();
-        g_main.desktopWnd = FindDesktopWnd();
+        OpenVolumeControl();
+        g_main.shell.desktop = FindDesktopWnd();
         g_main.state &= ~Paused;
     } else {
         RemoveMainHooks();
         g_main.state |= Paused;
     }
+    TrayRefreshSoon();
 }
 
 void OnToggleDebugHook() {
@@ -364,6 +367,7 @@ void OnSettingsClosed() {
 
 void OnSettingsSaved() {
     LoadMainSettings(KW("Kelo64.ini"));
+    TrayOnSettingsReloaded();
     if (HaveDll()) {
         PublishFlags();
         if (g_main.dll.SetHookDebug && (g_main.state & DebugHookOn)) {
@@ -401,6 +405,8 @@ void OnNotify(WPARAM code) {
             RebuildRules(kWindowRules);
         break;
     case KNM_RESETICON:
+        if (HaveDll())
+            TrayReset();
         break;
     default:
         if (g_main.state & AboutShown)
@@ -412,6 +418,7 @@ void OnNotify(WPARAM code) {
 }
 
 void OnCallWndReport(WPARAM wParam, LPARAM lParam) {
+    HWND wnd = reinterpret_cast<HWND>(lParam);
     switch (LOWORD(wParam)) {
     case WM_CANCELMODE:
     case WM_HSCROLL:
@@ -420,21 +427,24 @@ void OnCallWndReport(WPARAM wParam, LPARAM lParam) {
         break;
     case WM_WINDOWPOSCHANGED:
     case WM_SIZING:
-        if (g_main.movingWnd)
+        if (MovingWnd())
             ShowSizeTip(g_main.module, g_main.wnd, LOWORD(wParam), lParam);
         break;
     case WM_ENTERSIZEMOVE:
-        g_main.movingWnd = reinterpret_cast<HWND>(lParam);
+        SetMovingWnd(wnd);
         break;
     case WM_CAPTURECHANGED:
     case WM_EXITSIZEMOVE:
-        g_main.movingWnd = nullptr;
+        SetMovingWnd(nullptr);
         DestroySizeTip();
         break;
     case WM_NOTIFY:
         // A double click on an empty spot of the desktop runs the user's command line.
         if ((g_MainSettings.MainFlag & ClickRunFileSet) && g_MainSettings.ClickRunFile)
             RunProgram(g_MainSettings.ClickRunFile, nullptr);
+        break;
+    case WM_NCACTIVATE:
+        EndClickThroughOnActivate(wnd);
         break;
     default:
         break;
@@ -444,8 +454,44 @@ void OnCallWndReport(WPARAM wParam, LPARAM lParam) {
 void OnGetMsgReport(WPARAM wParam, LPARAM lParam) {
     if ((g_MainSettings.DebugFlag & ReportGetMsg) && (g_main.state & AboutShown))
         ReportLine(g_main.wnd, lParam, wParam);
-    if (LOWORD(wParam) == WM_RBUTTONDOWN)
+    ReportPlace at = PlaceOfReport();
+    // Middle buttons: the hit-test code or the key state in the low byte of the high word.
+    unsigned detail = HIWORD(wParam);
+    switch (LOWORD(wParam)) {
+    case WM_RBUTTONDOWN:
         ShowScrollTip(g_main.module);
+        break;
+    case WM_NCMBUTTONDOWN:
+    case WM_NCMBUTTONDBLCLK:
+        OnNcMiddleDown(at);
+        break;
+    case WM_NCMBUTTONUP:
+        OnNcMiddleUp(static_cast<int>(detail & 0xFF), at);
+        break;
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK:
+        OnMiddleDown(detail & 0xFF, at);
+        break;
+    case WM_MOUSEWHEEL:
+        // Byte 2: the delta as a signed byte, byte 3: the key state.
+        OnWheelReport(detail >> 8, static_cast<signed char>(detail & 0xFF), at);
+        break;
+    case KHR_VOLUMEKEY:
+        if (lParam & 0x10000)
+            OnVolumeKeyReport(static_cast<uint32_t>(lParam));
+        break;
+    default:
+        break;
+    }
+}
+
+TrayMenuFacts MenuFacts() {
+    return {g_main.state,
+            g_main.mapFlags,
+            HaveDll(),
+            g_main.dll.SetHookDebug != nullptr,
+            g_MainSettings.DebugFlag & HookBlockMask,
+            g_main.dll.SetHookLLMouse != nullptr};
 }
 
 BOOL OnInitDialog(HWND wnd) {
@@ -457,8 +503,10 @@ BOOL OnInitDialog(HWND wnd) {
         g_main.icons[i] = static_cast<HICON>(LoadImageW(
             g_main.module, MAKEINTRESOURCEW(IDI_MAIN + i), IMAGE_ICON, 16, 16, 0));
     SetClassLongPtrW(wnd, GCLP_HICON, reinterpret_cast<LONG_PTR>(g_main.icons[0]));
+    TrayAttach(g_main.module, wnd, &g_main.state, g_main.icons[0], g_main.icons[1]);
     g_main.state |= LoadLayeredApi() & LayeredApiMask;
     FindShellWindows();
+    WheelActionsAttach(&g_main.state, &g_main.shell, FindDesktopWnd);
     if (g_main.osMajor > 5)
         AllowHookMessages();
 
@@ -477,8 +525,12 @@ BOOL OnInitDialog(HWND wnd) {
 
     if (!LoadMainSettings(KW("Kelo64.ini")))
         PostMessageW(wnd, WM_COMMAND, CmdSettings, 0);
+    LoadIconBitmaps(g_main.module, (g_MainSettings.MainFlag & IconBitmaps) != 0);
+    OpenVolumeControl();
     if (!RegisterHotkeys(wnd))
         g_main.state |= HotkeyFailed;
+    if (!(g_MainSettings.MainFlag & NoTrayIcon))
+        SetTimer(wnd, kTimerIcon, g_MainSettings.IconDelay, nullptr);
 
     if (HaveDll()) {
         BuildRules(kWheelRules, true);
@@ -497,8 +549,9 @@ BOOL OnInitDialog(HWND wnd) {
 
 void OnDestroy() {
     UnregisterHotkeys(g_main.wnd);
+    TrayShutdown();
+    EndWindowEffects();
     FreeMainSettings(&g_MainSettings);
-    g_main.movingWnd = nullptr;
     DestroySizeTip();
     RestoreMouseSpeed();
     ToggleSuspendWndProcess(nullptr, nullptr);
@@ -522,6 +575,7 @@ void OnDestroy() {
             *image = nullptr;
         }
     FreeLayeredApi();
+    VolumeClose();
     PostQuitMessage(0);
 }
 
@@ -543,6 +597,8 @@ INT_PTR CALLBACK MainDialogProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam
         if (wParam == kTimerTrim) {
             KillTimer(wnd, kTimerTrim);
             TrimWorkingSet();
+        } else if (wParam >= kTimerIcon && wParam <= kTimerIconLast) {
+            OnIconTimer(static_cast<UINT>(wParam));
         }
         return TRUE;
     case WM_DESTROY:
@@ -557,9 +613,25 @@ INT_PTR CALLBACK MainDialogProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam
     case KHM_MOUSE:
         if ((g_MainSettings.DebugFlag & ReportMouse) && (g_main.state & AboutShown))
             ReportLine(wnd, lParam, wParam);
+        if (LOWORD(wParam) == WM_MOUSEMOVE || LOWORD(wParam) == WM_NCMOUSEMOVE)
+            OnMouseReport();
         return TRUE;
     case KHM_LLMOUSE:
         OnLLMouseReport(wnd, g_main.state, wParam, lParam);
+        return TRUE;
+    case KMM_TRAYNOTIFY:
+        if (wParam == 1)
+            OnTrayNotify(static_cast<UINT>(lParam), MenuFacts());
+        return TRUE;
+    case KMM_VOLUMENOTIFY:
+        // The high word is set when the default device changed, which is not shown.
+        if ((g_main.state & IconShown) && HIWORD(wParam) == 0 && !OnVolumeNotify(wParam, lParam))
+            SetTimer(wnd, kTimerIcon, kIconSoonMs, nullptr);
+        return TRUE;
+    case MM_MIXM_CONTROL_CHANGE:
+        if ((g_main.state & IconShown) &&
+            !OnMixerChange(reinterpret_cast<HMIXER>(wParam), static_cast<DWORD>(lParam)))
+            SetTimer(wnd, kTimerIcon, kIconSoonMs, nullptr);
         return TRUE;
     default:
         break;
@@ -570,6 +642,7 @@ INT_PTR CALLBACK MainDialogProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam
     }
     if (msg == g_main.taskbarCreatedMsg && msg != 0) {
         FindShellWindows();
+        TrayOnTaskbarCreated();
         return TRUE;
     }
     return FALSE;

@@ -22,6 +22,8 @@ constexpr unsigned KHM_MOUSE = 0x8017;
 constexpr unsigned KHM_LLMOUSE = 0x8018;
 constexpr unsigned KMM_TRAYNOTIFY = 0x801F;
 constexpr unsigned KMM_VOLUMENOTIFY = 0x8020;
+// A message-hook report (KHM_GETMSG): the hook changed an application's volume by a key.
+constexpr unsigned KHR_VOLUMEKEY = 0x8020;
 
 // Commands of the about window's buttons and the tray menu.
 enum MainCommand : unsigned {

@@ -9,7 +9,10 @@
 #define IDC_EXIT 1045      // "終了 (&X)"
 #define IDC_SETTINGS 1046  // "設定 (&P)"
 
-#define IDM_EXIT 40003  // tray menu: exit
+#define IDM_TRAY 105      // the tray menu (its commands: MainCommand in main_state.h)
+#define IDB_DIGITS 111    // digit strip, 96 x 16
+#define IDB_MUTE 112      // mute strip, 32 x 16
+#define IDB_PRIORITY 113  // priority strip, 96 x 16
 
 #define IDS_DLLVERSION 3  // the hook DLL's version differs
 #define IDS_DLLLOAD 4     // the hook DLL could not be loaded

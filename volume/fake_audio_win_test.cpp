@@ -1,5 +1,7 @@
 #include "volume/fake_audio_win_test.h"
 
+#include "tests/fake_audio/fake_audio_shared.h"
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -24,7 +26,10 @@ std::atomic<long> g_live{0};
 struct World {
   std::mutex mu;
   uint32_t fail = 0;
-  DeviceState devices[2];
+  DeviceState local[2];
+  DeviceState* devices = local;  // in the shared mapping when shared
+  SharedAudio* shared = nullptr;
+  LONG seenSeq = 0;
   SessionState session;
   Record record;
   std::vector<IAudioEndpointVolumeCallback*> volumeCallbacks[2];
@@ -86,7 +91,7 @@ std::vector<T*> Snapshot(const std::vector<T*>& list) {
 }
 
 // The state travels with the notification, as of the moment of the change.
-void DeliverEndpoint(int index, const DeviceState& d) {
+void DeliverLocal(int index, const DeviceState& d) {
   Enqueue([index, d] {
     struct {
       AUDIO_VOLUME_NOTIFICATION_DATA data;
@@ -98,11 +103,44 @@ void DeliverEndpoint(int index, const DeviceState& d) {
     n.data.nChannels = 2;
     n.data.afChannelVolumes[0] = d.channels[0];
     n.second = d.channels[1];
-    for (IAudioEndpointVolumeCallback* cb : Snapshot(g_world->volumeCallbacks[index])) {
+    std::vector<IAudioEndpointVolumeCallback*> callbacks = Snapshot(g_world->volumeCallbacks[index]);
+    // A delivery that the test holds back keeps its references meanwhile, as a busy audio
+    // system may: the callbacks can outlive their handle.
+    if (SharedAudio* sh = g_world->shared) {
+      if (LONG hold = InterlockedCompareExchange(&sh->holdMs, 0, 0)) Sleep(static_cast<DWORD>(hold));
+    }
+    for (IAudioEndpointVolumeCallback* cb : callbacks) {
       cb->OnNotify(&n.data);
       cb->Release();
+      if (g_world->shared) InterlockedIncrement(&g_world->shared->delivered);
     }
   });
+}
+
+// A change made in this process: with the shared state, every other process that has the
+// stand-in loaded learns of it through the change counter.
+void DeliverEndpoint(int index, const DeviceState& d) {
+  if (g_world->shared && index == kDefaultDevice) {
+    std::lock_guard<std::mutex> lock(g_world->mu);
+    g_world->seenSeq = InterlockedIncrement(&g_world->shared->seq);
+  }
+  DeliverLocal(index, d);
+}
+
+// Shared mode: delivers the changes that other processes made.
+void WatchShared() {
+  for (;;) {
+    Sleep(5);
+    DeviceState snap;
+    {
+      std::lock_guard<std::mutex> lock(g_world->mu);
+      LONG seq = InterlockedCompareExchange(&g_world->shared->seq, 0, 0);
+      if (seq == g_world->seenSeq) continue;
+      g_world->seenSeq = seq;
+      snap = g_world->devices[kDefaultDevice];
+    }
+    DeliverLocal(kDefaultDevice, snap);
+  }
 }
 
 void DeliverSession(const SessionState& st) {
@@ -532,6 +570,31 @@ Factory g_factory;
 
 }  // namespace
 
+IClassFactory* ClassFactory() { return &g_factory; }
+
+bool InstallShared() {
+  static INIT_ONCE once = INIT_ONCE_STATIC_INIT;
+  BOOL pending = FALSE;
+  if (!InitOnceBeginInitialize(&once, 0, &pending, nullptr)) return false;
+  if (!pending) return g_world && g_world->shared;
+  HANDLE map = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                  sizeof(SharedAudio), kFakeAudioMapping);
+  bool created = map && GetLastError() != ERROR_ALREADY_EXISTS;
+  void* view = map ? MapViewOfFile(map, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(SharedAudio)) : nullptr;
+  if (view) {
+    // Lives as long as the process: the audio objects may be used up to its end.
+    g_world = new World;
+    g_world->shared = static_cast<SharedAudio*>(view);
+    if (created) g_world->shared->devices[kDefaultDevice] = DeviceState{0.5f, {0.5f, 0.5f}, FALSE, {0.25f, 0.75f}};
+    g_world->devices = g_world->shared->devices;
+    g_world->seenSeq = g_world->shared->seq;
+    g_world->worker = std::thread(WorkerLoop);
+    std::thread(WatchShared).detach();
+  }
+  InitOnceComplete(&once, 0, nullptr);
+  return view != nullptr;
+}
+
 bool Install() {
   if (!g_world) {
     g_world = new World;
@@ -561,7 +624,7 @@ void Reset() {
   Flush();
   std::lock_guard<std::mutex> lock(g_world->mu);
   g_world->fail = 0;
-  for (DeviceState& d : g_world->devices) d = DeviceState{0.5f, {0.5f, 0.5f}, FALSE, {0.25f, 0.75f}};
+  for (int i = 0; i < 2; ++i) g_world->devices[i] = DeviceState{0.5f, {0.5f, 0.5f}, FALSE, {0.25f, 0.75f}};
   g_world->devices[kOtherDevice].master = 0.8f;
   g_world->session = SessionState{1.0f, FALSE};
   g_world->record = Record{};

@@ -66,6 +66,11 @@ struct Record {
 // Registers the class object (COM must be initialised on this thread) and starts the
 // notification thread.
 bool Install();
+// The in-process server of a whole test prefix: the default device's state lives in the named
+// mapping of tests/fake_audio/fake_audio_shared.h, so every process sees the same level and
+// mute and gets the callbacks of a change that any of them made. Once per process.
+bool InstallShared();
+IClassFactory* ClassFactory();
 void Uninstall();
 
 // Back to the starting state: levels 0.5, not muted, no failures, empty records.

@@ -312,6 +312,13 @@ POINT CenterOf(HWND h);
 COLORREF ScreenPixel(int x, int y);
 // Writes the whole screen as a 24-bit .bmp file, for looking at a failure afterwards.
 bool SaveScreenshot(const std::wstring& path);
+// Writes 0xRRGGBB pixels (rows from the top) as a PNG file.
+bool SavePng(const std::wstring& path, int width, int height, const std::vector<uint32_t>& rgb);
+// Writes a rectangle of the screen as a PNG file.
+bool SaveScreenPng(const std::wstring& path, const RECT& area);
+// Folder for pictures a person looks at after the run (build tree's "artefacts", created on
+// demand), with a trailing backslash.
+std::wstring ArtefactDir();
 
 // ---- recording in the test process ---------------------------------------------------------
 

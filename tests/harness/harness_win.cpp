@@ -4,6 +4,7 @@
 #include <psapi.h>
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <mutex>
 
 namespace harness {
@@ -994,6 +995,112 @@ COLORREF ScreenPixel(int x, int y) {
   COLORREF c = GetPixel(dc, x, y);
   ReleaseDC(nullptr, dc);
   return c;
+}
+
+namespace {
+
+uint32_t Crc32(const uint8_t* p, size_t n, uint32_t crc = 0) {
+  crc = ~crc;
+  for (size_t i = 0; i < n; ++i) {
+    crc ^= p[i];
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+  }
+  return ~crc;
+}
+
+void PutBE(std::string& out, uint32_t v) {
+  for (int s = 24; s >= 0; s -= 8) out += static_cast<char>((v >> s) & 0xFF);
+}
+
+void Chunk(std::string& out, const char* type, const std::string& data) {
+  PutBE(out, static_cast<uint32_t>(data.size()));
+  std::string body = std::string(type, 4) + data;
+  out += body;
+  PutBE(out, Crc32(reinterpret_cast<const uint8_t*>(body.data()), body.size()));
+}
+
+}  // namespace
+
+bool SavePng(const std::wstring& path, int width, int height, const std::vector<uint32_t>& rgb) {
+  if (width <= 0 || height <= 0 || rgb.size() < static_cast<size_t>(width) * height) return false;
+  std::string raw;
+  for (int y = 0; y < height; ++y) {
+    raw += '\0';  // no filter
+    for (int x = 0; x < width; ++x) {
+      uint32_t c = rgb[static_cast<size_t>(y) * width + x];
+      raw += static_cast<char>((c >> 16) & 0xFF);
+      raw += static_cast<char>((c >> 8) & 0xFF);
+      raw += static_cast<char>(c & 0xFF);
+    }
+  }
+  // zlib stream of stored blocks: no compression needed for a test picture.
+  std::string z = "\x78\x01";
+  uint32_t a = 1, b = 0;
+  for (unsigned char c : raw) {
+    a = (a + c) % 65521;
+    b = (b + a) % 65521;
+  }
+  for (size_t pos = 0; pos < raw.size() || pos == 0;) {
+    size_t n = std::min<size_t>(65535, raw.size() - pos);
+    bool last = pos + n >= raw.size();
+    z += static_cast<char>(last ? 1 : 0);
+    z += static_cast<char>(n & 0xFF);
+    z += static_cast<char>(n >> 8);
+    z += static_cast<char>(~n & 0xFF);
+    z += static_cast<char>((~n >> 8) & 0xFF);
+    z.append(raw, pos, n);
+    pos += n;
+    if (last) break;
+  }
+  PutBE(z, (b << 16) | a);
+  std::string ihdr;
+  PutBE(ihdr, static_cast<uint32_t>(width));
+  PutBE(ihdr, static_cast<uint32_t>(height));
+  ihdr += std::string("\x08\x02\x00\x00\x00", 5);  // 8 bits, RGB
+  std::string png = "\x89PNG\r\n\x1a\n";
+  Chunk(png, "IHDR", ihdr);
+  Chunk(png, "IDAT", z);
+  Chunk(png, "IEND", "");
+  HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return false;
+  DWORD done = 0;
+  bool ok = WriteFile(f, png.data(), static_cast<DWORD>(png.size()), &done, nullptr) && done == png.size();
+  CloseHandle(f);
+  return ok;
+}
+
+bool SaveScreenPng(const std::wstring& path, const RECT& area) {
+  int w = area.right - area.left, h = area.bottom - area.top;
+  if (w <= 0 || h <= 0) return false;
+  std::vector<uint32_t> px(static_cast<size_t>(w) * h);
+  // Pixel by pixel: Wine 8 answers a BitBlt from the screen DC with black for the windows of
+  // other processes, while GetPixel reads what X shows.
+  HDC screen = GetDC(nullptr);
+  if (!screen) return false;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      COLORREF c = GetPixel(screen, area.left + x, area.top + y);
+      px[static_cast<size_t>(y) * w + x] = (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+    }
+  ReleaseDC(nullptr, screen);
+  return SavePng(path, w, h, px);
+}
+
+std::wstring ArtefactDir() {
+  // KELO_WINE_STATE is the build tree's Unix path; Wine shows the root as drive Z:.
+  wchar_t state[MAX_PATH];
+  DWORD n = GetEnvironmentVariableW(L"KELO_WINE_STATE", state, MAX_PATH);
+  std::wstring dir;
+  if (n && n < MAX_PATH) {
+    dir = std::wstring(L"Z:") + state;
+    for (wchar_t& c : dir)
+      if (c == L'/') c = L'\\';
+    dir += L"\\..\\artefacts\\";
+  } else {
+    dir = BinDir() + L"artefacts\\";
+  }
+  CreateDirectoryW(dir.c_str(), nullptr);
+  return dir;
 }
 
 bool SaveScreenshot(const std::wstring& path) {

@@ -1,0 +1,15 @@
+#pragma once
+// The state of the test prefix's Core Audio stand-in (fakeaudio.dll), in a named mapping that
+// every process shares: the test reads and sets "the system volume" here.
+#include <windows.h>
+
+#include "volume/fake_audio_win_test.h"
+
+constexpr wchar_t kFakeAudioMapping[] = L"KeloFakeAudioState";
+
+struct SharedAudio {
+    LONG seq;       // counts changes; a process that sees it move delivers its callbacks
+    LONG holdMs;    // each delivery waits this long, holding its callbacks' references
+    LONG delivered; // callback calls made, all processes together
+    fake::DeviceState devices[2];
+};

@@ -1,0 +1,470 @@
+// The tray icon, the volume and the window effects of the real Kelo64.exe end to end: the
+// prefix's Core Audio is the stand-in fakeaudio.dll (registered for this run in place of the
+// system's), whose shared state is "the system volume"; the shell windows are stand-ins in
+// this process, which receive the icon records as the shell does. Clicks on the icon are
+// delivered as the shell delivers them, by posting the icon's callback message.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "main/notify.h"
+#include "tests/fake_audio/fake_audio_shared.h"
+#include "tests/harness/harness.h"
+#include "tests/tray/shell_standin_win_test.h"
+
+using namespace harness;
+
+namespace {
+
+constexpr DWORD kWait = 10000;
+constexpr UINT kTrayMsg = 0x801F;
+constexpr UINT kGetMsgReport = 0x8015;
+constexpr wchar_t kEnumeratorKey[] =
+    L"CLSID\\{BCDE0395-E52F-467C-8E3D-C4579291692E}\\InprocServer32";
+
+// Volume on the taskbar and Shift+wheel on the desktop, wheel raise and translucency.
+constexpr char kSettings[] = "[FLAGS]\r\nMainFlag=0507000C\r\nIconDelay=50\r\nVolStep=5\r\n";
+
+std::wstring RegText(HKEY key, const wchar_t* name) {
+    wchar_t buf[MAX_PATH] = L"";
+    DWORD size = sizeof buf;
+    if (RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(buf), &size) != 0)
+        return L"";
+    return buf;
+}
+
+void SetRegText(HKEY key, const wchar_t* name, const std::wstring& v) {
+    RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(v.c_str()),
+                   static_cast<DWORD>((v.size() + 1) * sizeof(wchar_t)));
+}
+
+std::vector<uint32_t> Enlarged(const std::vector<uint32_t>& px, int w, int h, int scale) {
+    std::vector<uint32_t> out(static_cast<size_t>(w * scale) * h * scale);
+    for (int y = 0; y < h * scale; ++y)
+        for (int x = 0; x < w * scale; ++x) {
+            uint32_t c = px[static_cast<size_t>(y / scale) * w + x / scale];
+            // See-through pixels on a checker, as an editor shows them.
+            if (c == 0xFF000000u) c = ((x / 4 + y / 4) & 1) ? 0xC0C0C0 : 0x909090;
+            out[static_cast<size_t>(y) * w * scale + x] = c;
+        }
+    return out;
+}
+
+class Tray : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        // Every process of the prefix that creates the enumerator now gets the stand-in.
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, kEnumeratorKey, 0, nullptr, 0, KEY_ALL_ACCESS,
+                                  nullptr, &regKey, nullptr),
+                  0);
+        savedServer = RegText(regKey, nullptr);
+        savedModel = RegText(regKey, L"ThreadingModel");
+        if (savedServer.find(L"fakeaudio") != std::wstring::npos) // left by a run that crashed
+            savedServer = L"C:\\windows\\system32\\mmdevapi.dll";
+        SetRegText(regKey, nullptr, BinPath(L"fakeaudio.dll"));
+        SetRegText(regKey, L"ThreadingModel", L"Both");
+        map = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                 sizeof(SharedAudio), kFakeAudioMapping);
+        ASSERT_NE(map, nullptr);
+        audio = static_cast<SharedAudio*>(MapViewOfFile(map, FILE_MAP_ALL_ACCESS, 0, 0, 0));
+        ASSERT_NE(audio, nullptr);
+        ASSERT_TRUE(shell.Create());
+    }
+    static void TearDownTestSuite() {
+        shell.Destroy();
+        if (regKey) {
+            SetRegText(regKey, nullptr, savedServer);
+            SetRegText(regKey, L"ThreadingModel", savedModel.empty() ? L"Both" : savedModel);
+            RegCloseKey(regKey);
+            regKey = nullptr;
+        }
+        if (audio) UnmapViewOfFile(audio);
+        if (map) CloseHandle(map);
+    }
+    void SetUp() override {
+        ASSERT_TRUE(dir.ok());
+        for (const wchar_t* f : {L"Kelo64.exe", L"KHookW64.dll", L"sndctl64.dll"})
+            ASSERT_TRUE(dir.Copy(f));
+        ASSERT_TRUE(dir.Write(L"Kelo64.ini", kSettings));
+        audio->holdMs = 0;
+        SetSystemVolume(0.5f, FALSE);
+        shell.SetAccepting(true);
+        shell.ForgetIcons();
+        shell.Clear();
+    }
+    void TearDown() override {
+        Stop();
+        TerminateAll();
+        ReleaseInput();
+    }
+
+    // Ends the program by its exit command, pumping meanwhile: its last calls go to the stand-in
+    // shell of this thread. True when it ended by itself.
+    bool Stop() {
+        if (!kelo.Running()) return kelo.ok();
+        HWND wnd = WaitKeloWindow(kelo.pid(), 1000);
+        if (wnd) PostMessageW(wnd, WM_COMMAND, 1045, 0);
+        bool ended = wnd && WaitUntil([&] { return !kelo.Running(); }, kWait);
+        if (!ended) kelo.Terminate();
+        return ended;
+    }
+
+    // Someone else changes the system volume: every process with the stand-in is told.
+    static void SetSystemVolume(float level, BOOL mute) {
+        fake::DeviceState& d = audio->devices[0];
+        d.master = d.channels[0] = d.channels[1] = level;
+        d.mute = mute;
+        InterlockedIncrement(&audio->seq);
+    }
+    static float Level() { return audio->devices[0].master; }
+    static BOOL Muted() { return audio->devices[0].mute; }
+
+    // Starts the program and waits for its icon.
+    HWND StartWithIcon() {
+        kelo = StartKelo(dir);
+        HWND wnd = kelo.ok() ? WaitKeloWindow(kelo.pid(), kWait) : nullptr;
+        if (!wnd) return nullptr;
+        int i = shell.WaitRecord(0, kWait, [&](const standin::TrayRecord& r) {
+            return r.op == NIM_ADD && r.accepted && r.wnd == wnd;
+        });
+        if (i < 0) return nullptr;
+        normalIcon = standin::IconPixels(shell.records()[i]);
+        return wnd;
+    }
+    // The next record from now on that changes the icon's picture.
+    int WaitPicture(size_t from, DWORD timeoutMs = kWait) {
+        return shell.WaitRecord(from, timeoutMs, [](const standin::TrayRecord& r) {
+            return r.op == NIM_MODIFY && (r.flags & NIF_ICON);
+        });
+    }
+    void ClickIcon(HWND kelo, UINT mouseMsg) { PostMessageW(kelo, kTrayMsg, 1, mouseMsg); }
+    void SavePicture(const standin::TrayRecord& r, const wchar_t* name) {
+        std::vector<uint32_t> px = standin::IconPixels(r);
+        ASSERT_EQ(px.size(), 256u);
+        EXPECT_TRUE(SavePng(ArtefactDir() + name, 128, 128, Enlarged(px, 16, 16, 8)));
+    }
+
+    static HKEY regKey;
+    static std::wstring savedServer, savedModel;
+    static HANDLE map;
+    static SharedAudio* audio;
+    static standin::Shell shell;
+    TestDir dir;
+    Process kelo;
+    std::vector<uint32_t> normalIcon;
+};
+HKEY Tray::regKey = nullptr;
+std::wstring Tray::savedServer, Tray::savedModel;
+HANDLE Tray::map = nullptr;
+SharedAudio* Tray::audio = nullptr;
+standin::Shell Tray::shell;
+
+TEST_F(Tray, IconIsAddedWithTheVolumeInItsTip) {
+    HWND wnd = StartWithIcon();
+    ASSERT_NE(wnd, nullptr);
+    const standin::TrayRecord& add = shell.records().back();
+    EXPECT_EQ(add.id, 1u);
+    EXPECT_EQ(add.callbackMsg, kTrayMsg);
+    EXPECT_EQ(add.flags, static_cast<UINT>(NIF_MESSAGE | NIF_ICON | NIF_TIP));
+    EXPECT_EQ(add.tip, L"Kelo64\r\nボリューム 50 %");
+    SavePicture(add, L"tray-icon-normal.png");
+}
+
+TEST_F(Tray, AShellThatRefusesGetsTheIconOnARetry) {
+    shell.SetAccepting(false);
+    kelo = StartKelo(dir);
+    HWND wnd = WaitKeloWindow(kelo.pid(), kWait);
+    ASSERT_NE(wnd, nullptr);
+    ASSERT_GE(
+        shell.WaitRecord(0, kWait, [](const standin::TrayRecord& r) { return r.op == NIM_ADD; }),
+        0);
+    shell.SetAccepting(true);
+    // 5 seconds later: is it there (it is not), then the add.
+    int add = shell.WaitRecord(
+        1, 8000, [](const standin::TrayRecord& r) { return r.op == NIM_ADD && r.accepted; });
+    ASSERT_GE(add, 1);
+    const standin::TrayRecord& probe = shell.records()[add - 1];
+    EXPECT_EQ(probe.op, static_cast<DWORD>(NIM_MODIFY));
+    EXPECT_EQ(probe.flags, 0u);
+}
+
+TEST_F(Tray, TaskbarCreatedAndControlCode6AddTheIconAgain) {
+    HWND wnd = StartWithIcon();
+    ASSERT_NE(wnd, nullptr);
+    shell.ForgetIcons(); // the shell restarted
+    size_t mark = shell.records().size();
+    PostMessageW(HWND_BROADCAST, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+    EXPECT_GE(shell.WaitRecord(
+                  mark, kWait,
+                  [](const standin::TrayRecord& r) { return r.op == NIM_ADD && r.accepted; }),
+              0);
+    mark = shell.records().size();
+    PostMessageW(HWND_BROADCAST, RegisterWindowMessageW(kNotifyMsgName), KNM_RESETICON,
+                 GetCurrentThreadId());
+    int del = shell.WaitRecord(
+        mark, kWait, [](const standin::TrayRecord& r) { return r.op == NIM_DELETE && r.accepted; });
+    ASSERT_GE(del, 0);
+    EXPECT_GE(shell.WaitRecord(
+                  del + 1, kWait,
+                  [](const standin::TrayRecord& r) { return r.op == NIM_ADD && r.accepted; }),
+              0);
+    EXPECT_TRUE(shell.HasIcon(wnd, 1));
+}
+
+TEST_F(Tray, AChangeOfTheSystemVolumeShowsItsPictureForTwoSeconds) {
+    HWND wnd = StartWithIcon();
+    ASSERT_NE(wnd, nullptr);
+    size_t mark = shell.records().size();
+    SetSystemVolume(0.3f, FALSE);
+    int pic = WaitPicture(mark);
+    ASSERT_GE(pic, 0);
+    EXPECT_EQ(shell.records()[pic].tip, L"Kelo64\r\nボリューム 30 %");
+    EXPECT_NE(standin::IconPixels(shell.records()[pic]), normalIcon);
+    SavePicture(shell.records()[pic], L"tray-icon-level-30.png");
+    DWORD shown = GetTickCount();
+    int back = WaitPicture(pic + 1, 5000);
+    ASSERT_GE(back, 0);
+    EXPECT_GE(GetTickCount() - shown, 1500u);
+    EXPECT_EQ(standin::IconPixels(shell.records()[back]), normalIcon) << "the state icon again";
+
+    mark = shell.records().size();
+    SetSystemVolume(0.3f, TRUE);
+    pic = WaitPicture(mark);
+    ASSERT_GE(pic, 0);
+    EXPECT_EQ(shell.records()[pic].tip, L"Kelo64\r\nミュート (30 %)");
+    SavePicture(shell.records()[pic], L"tray-icon-muted.png");
+    mark = shell.records().size();
+    SetSystemVolume(1.0f, FALSE);
+    pic = WaitPicture(mark);
+    ASSERT_GE(pic, 0);
+    SetSystemVolume(1.0f, FALSE);
+    SavePicture(shell.records()[pic], L"tray-icon-unmuted.png");
+    mark = shell.records().size();
+    SetSystemVolume(0.07f, FALSE);
+    pic = WaitPicture(mark);
+    ASSERT_GE(pic, 0);
+    SavePicture(shell.records()[pic], L"tray-icon-level-7.png");
+    mark = shell.records().size();
+    SetSystemVolume(1.0f, FALSE);
+    pic = WaitPicture(mark);
+    ASSERT_GE(pic, 0);
+    EXPECT_EQ(shell.records()[pic].tip, L"Kelo64\r\nボリューム 100 %");
+    SavePicture(shell.records()[pic], L"tray-icon-level-100.png");
+}
+
+TEST_F(Tray, TheWheelOverTheTaskbarStepsTheVolume) {
+    HWND wnd = StartWithIcon();
+    ASSERT_NE(wnd, nullptr);
+    RECT bar;
+    GetWindowRect(shell.taskbar(), &bar);
+    int x = bar.left + 100, y = (bar.top + bar.bottom) / 2;
+    ASSERT_TRUE(Wheel(x, y, WHEEL_DELTA));
+    EXPECT_TRUE(WaitUntil([] { return std::fabs(Level() - 0.55f) < 0.001f; }, kWait)) << Level();
+    ASSERT_TRUE(Wheel(x, y, -WHEEL_DELTA));
+    ASSERT_TRUE(Wheel(x, y, -WHEEL_DELTA));
+    EXPECT_TRUE(WaitUntil([] { return std::fabs(Level() - 0.45f) < 0.001f; }, kWait)) << Level();
+    // The change comes back as a picture of the new level.
+    EXPECT_GE(shell.WaitRecord(0, kWait,
+                               [](const standin::TrayRecord& r) {
+                                   return r.tip == L"Kelo64\r\nボリューム 45 %";
+                               }),
+              0);
+}
+
+TEST_F(Tray, MiddleClickMutesAndDoubleClickPauses) {
+    HWND wnd = StartWithIcon();
+    ASSERT_NE(wnd, nullptr);
+    ClickIcon(wnd, WM_MBUTTONDOWN);
+    EXPECT_TRUE(WaitUntil([] { return Muted() == TRUE; }, kWait));
+    ClickIcon(wnd, WM_MBUTTONDOWN);
+    EXPECT_TRUE(WaitUntil([] { return Muted() == FALSE; }, kWait));
+
+    // Let the mute pictures pass, then pause: icon 102 until the next double click.
+    int settled = WaitPicture(shell.records().size(), 5000);
+    (void)settled;
+    PumpFor(2200);
+    size_t mark = shell.records().size();
+    ClickIcon(wnd, WM_LBUTTONDBLCLK);
+    int paused = WaitPicture(mark);
+    ASSERT_GE(paused, 0);
+    std::vector<uint32_t> pausedIcon = standin::IconPixels(shell.records()[paused]);
+    EXPECT_NE(pausedIcon, normalIcon);
+    SavePicture(shell.records()[paused], L"tray-icon-paused.png");
+    mark = shell.records().size();
+    ClickIcon(wnd, WM_LBUTTONDBLCLK);
+    int resumed = WaitPicture(mark);
+    ASSERT_GE(resumed, 0);
+    EXPECT_EQ(standin::IconPixels(shell.records()[resumed]), normalIcon);
+}
+
+HWND WaitMenu(DWORD pid) {
+    return WaitWindowOfProcess(pid, L"#32768", kWait, true);
+}
+
+TEST_F(Tray, RightClickOpensTheMenuAndItsFirstCommandPauses) {
+    HWND wnd = StartWithIcon();
+    ASSERT_NE(wnd, nullptr);
+    RECT area;
+    GetWindowRect(shell.trayArea(), &area);
+    ASSERT_TRUE(MouseMove(area.right - 10, (area.top + area.bottom) / 2));
+    ClickIcon(wnd, WM_RBUTTONDOWN);
+    ClickIcon(wnd, WM_RBUTTONUP);
+    HWND menu = WaitMenu(kelo.pid());
+    ASSERT_NE(menu, nullptr);
+    PumpFor(300);
+    RECT r;
+    ASSERT_TRUE(GetWindowRect(menu, &r));
+    EXPECT_GE(r.left, 0);
+    EXPECT_GE(r.top, 0);
+    EXPECT_LE(r.right, GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_LE(r.bottom, GetSystemMetrics(SM_CYSCREEN));
+    RECT shot = {r.left - 4, r.top - 4, r.right + 4, r.bottom + 4};
+    EXPECT_TRUE(SaveScreenPng(ArtefactDir() + L"tray-menu.png", shot));
+
+    size_t mark = shell.records().size();
+    ASSERT_TRUE(Click(r.left + 30, r.top + 12));
+    int paused = WaitPicture(mark);
+    ASSERT_GE(paused, 0);
+    EXPECT_NE(standin::IconPixels(shell.records()[paused]), normalIcon);
+
+    // The menu again: pause is checked now (seen in the picture).
+    ASSERT_TRUE(MouseMove(area.right - 10, (area.top + area.bottom) / 2));
+    ClickIcon(wnd, WM_RBUTTONDOWN);
+    ClickIcon(wnd, WM_RBUTTONUP);
+    menu = WaitMenu(kelo.pid());
+    ASSERT_NE(menu, nullptr);
+    PumpFor(300);
+    GetWindowRect(menu, &r);
+    EXPECT_TRUE(SaveScreenPng(ArtefactDir() + L"tray-menu-paused.png",
+                              RECT{r.left - 4, r.top - 4, r.right + 4, r.bottom + 4}));
+    Key(VK_ESCAPE, true);
+    Key(VK_ESCAPE, false);
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(menu); }, kWait));
+}
+
+TEST_F(Tray, ARightClickThatMovedOpensNoMenu) {
+    HWND wnd = StartWithIcon();
+    ASSERT_NE(wnd, nullptr);
+    RECT area;
+    GetWindowRect(shell.trayArea(), &area);
+    int x = area.right - 10, y = (area.top + area.bottom) / 2;
+    ASSERT_TRUE(MouseMove(x, y));
+    ClickIcon(wnd, WM_RBUTTONDOWN);
+    PumpFor(100);
+    ASSERT_TRUE(MouseMove(x - 3, y));
+    ClickIcon(wnd, WM_RBUTTONUP);
+    EXPECT_EQ(WaitWindowOfProcess(kelo.pid(), L"#32768", 800, true), nullptr);
+}
+
+TEST_F(Tray, WithoutAWorkingVolumeDllTheVolumeIsOffAndNothingBreaks) {
+    for (bool broken : {false, true}) {
+        SCOPED_TRACE(broken ? "a DLL that lacks the exports" : "no DLL");
+        DeleteFileW(dir.File(L"sndctl64.dll").c_str());
+        if (broken) {
+            ASSERT_TRUE(dir.Copy(L"fakeaudio.dll", L"sndctl64.dll"));
+        }
+        shell.ForgetIcons();
+        shell.Clear();
+        HWND wnd = StartWithIcon();
+        ASSERT_NE(wnd, nullptr);
+        EXPECT_EQ(shell.records().back().tip, L"Kelo64");
+        ClickIcon(wnd, WM_MBUTTONDOWN);
+        RECT bar;
+        GetWindowRect(shell.taskbar(), &bar);
+        ASSERT_TRUE(Wheel(bar.left + 100, (bar.top + bar.bottom) / 2, WHEEL_DELTA));
+        PumpFor(300);
+        EXPECT_EQ(Muted(), FALSE);
+        EXPECT_FLOAT_EQ(Level(), 0.5f);
+        EXPECT_TRUE(kelo.Running());
+        Stop();
+    }
+}
+
+// The audio system may release a callback of a closed handle later; that code must still be
+// loaded then.
+TEST_F(Tray, ALateCallbackAfterTheVolumeClosedRunsNoUnloadedCode) {
+    HWND wnd = StartWithIcon();
+    ASSERT_NE(wnd, nullptr);
+    LONG delivered = audio->delivered;
+    audio->holdMs = 1500;
+    SetSystemVolume(0.6f, FALSE);
+    PumpFor(200); // the delivery is under way and holds the callback
+    // Settings without any volume feature: the volume is closed.
+    ASSERT_TRUE(dir.Write(L"Kelo64.ini", "[FLAGS]\r\nMainFlag=05000000\r\nIconDelay=50\r\n"));
+    size_t mark = shell.records().size();
+    PostMessageW(HWND_BROADCAST, RegisterWindowMessageW(kNotifyMsgName), KNM_SETTINGSSAVED,
+                 GetCurrentThreadId());
+    EXPECT_GE(shell.WaitRecord(mark, kWait,
+                               [](const standin::TrayRecord& r) {
+                                   return r.op == NIM_MODIFY && r.tip == L"Kelo64";
+                               }),
+              0);
+    ASSERT_TRUE(WaitUntil([&] { return audio->delivered > delivered; }, kWait));
+    audio->holdMs = 0;
+    PumpFor(300);
+    EXPECT_TRUE(kelo.Running()) << "exit code " << kelo.ExitCode();
+    DWORD_PTR r = 0;
+    EXPECT_TRUE(SendMessageTimeoutW(wnd, WM_NULL, 0, 0, SMTO_NORMAL, kWait, &r));
+}
+
+// Click-through, asked for by the hook's report of a middle click on a window's system-menu
+// icon (posted here as the message hook posts it): topmost, translucent and transparent to
+// clicks. Activating the window ends it; so do the program's exit and, after an abrupt end,
+// its next start; each time the window's own extended style comes back exactly.
+TEST_F(Tray, ClickThroughEndsOnActivationExitAndTheNextStart) {
+    HWND wnd = StartWithIcon();
+    ASSERT_NE(wnd, nullptr);
+    Probe probe;
+    ASSERT_TRUE(probe.Start());
+    HWND target = probe.CreateTop({300, 200, 700, 500});
+    HWND other = probe.CreateTop({750, 200, 1000, 400});
+    ASSERT_NE(target, nullptr);
+    ASSERT_NE(other, nullptr);
+    LONG_PTR ownEx = GetWindowLongPtrW(target, GWL_EXSTYLE);
+    RECT r;
+    GetWindowRect(target, &r);
+    int captionY = r.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2;
+    int iconX = r.left + GetSystemMetrics(SM_CXFRAME) + 8;
+    ASSERT_EQ(SendMessageW(target, WM_NCHITTEST, 0, MAKELPARAM(iconX, captionY)), HTSYSMENU);
+    auto middleClick = [&] {
+        ASSERT_TRUE(probe.Foreground(other));
+        ASSERT_TRUE(MouseMove(iconX, captionY));
+        PostMessageW(wnd, kGetMsgReport, MAKEWPARAM(WM_NCMBUTTONDOWN, HTSYSMENU),
+                     MAKELPARAM(iconX, captionY));
+        PostMessageW(wnd, kGetMsgReport, MAKEWPARAM(WM_NCMBUTTONUP, HTSYSMENU),
+                     MAKELPARAM(iconX, captionY));
+    };
+    auto isClickThrough = [&] {
+        LONG_PTR ex = GetWindowLongPtrW(target, GWL_EXSTYLE);
+        BYTE alpha = 0;
+        DWORD flags = 0;
+        return (ex & WS_EX_TRANSPARENT) && (ex & WS_EX_TOPMOST) && (ex & WS_EX_LAYERED) &&
+               GetLayeredWindowAttributes(target, nullptr, &alpha, &flags) && alpha == 125;
+    };
+    auto isOwn = [&] { return GetWindowLongPtrW(target, GWL_EXSTYLE) == ownEx; };
+    middleClick();
+    ASSERT_TRUE(WaitUntil(isClickThrough, kWait));
+    ASSERT_TRUE(probe.Foreground(target));
+    EXPECT_TRUE(WaitUntil(isOwn, kWait)) << std::hex << GetWindowLongPtrW(target, GWL_EXSTYLE);
+
+    // On, then the program ends without its shutdown; its next start undoes it.
+    middleClick();
+    ASSERT_TRUE(WaitUntil(isClickThrough, kWait));
+    kelo.Terminate();
+    EXPECT_TRUE(isClickThrough());
+    shell.ForgetIcons();
+    wnd = StartWithIcon();
+    ASSERT_NE(wnd, nullptr);
+    EXPECT_TRUE(WaitUntil(isOwn, kWait)) << std::hex << GetWindowLongPtrW(target, GWL_EXSTYLE);
+
+    // And an orderly exit undoes it too.
+    middleClick();
+    ASSERT_TRUE(WaitUntil(isClickThrough, kWait));
+    ASSERT_TRUE(Stop());
+    EXPECT_TRUE(isOwn()) << std::hex << GetWindowLongPtrW(target, GWL_EXSTYLE);
+}
+
+} // namespace

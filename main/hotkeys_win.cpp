@@ -4,6 +4,9 @@
 #include "common/wndutil.h"
 #include "main/hotkeys.h"
 #include "main/main_state.h"
+#include "main/tray_win.h"
+#include "main/volume_backend_win.h"
+#include "main/wheel_actions_win.h"
 #include "main/window_commands_win.h"
 
 namespace {
@@ -69,7 +72,7 @@ bool StepPriority(const HotkeyEnv& env, HWND wnd, int direction) {
         BothDown(VK_LMENU, VK_RMENU), BothDown(VK_LWIN, VK_RWIN));
     int level = 0;
     if (!ChangePriority(wnd, direction, &level, options)) return false;
-    // ShowPriorityPicture (tray_seam_win.h) shows `level` unless NoTrayIcon, once the tray lands.
+    ShowPriorityPicture(level);
     return true;
 }
 
@@ -107,7 +110,8 @@ bool Act(const HotkeyEnv& env, const HotkeyDef& def, HWND wnd) {
     case HkaPause:
         return TogglePauseOrSuspend(env, wnd);
     case HkaClickThrough:
-        return true; // ToggleClickThrough (tray_seam_win.h), once the window effects land
+        OnClickThroughHotkey();
+        return true;
     case HkaTopmost:
         return ToggleTopmost(wnd);
     case HkaBandBottom:
@@ -126,9 +130,13 @@ bool Act(const HotkeyEnv& env, const HotkeyDef& def, HWND wnd) {
         return true;
     case HkaVolumeUp:
     case HkaVolumeDown:
+        if (env.state & VolumeReady)
+            VolumeStep(def.action == HkaVolumeUp ? g_MainSettings.VolStep : -g_MainSettings.VolStep,
+                       g_MainSettings.VolumeScale);
+        return true;
     case HkaVolumeMute:
-        return true; // VolumeStep / VolumeMute (tray_seam_win.h) while VolumeReady, once the
-                     // back-end lands
+        if (env.state & VolumeReady) VolumeMute(-1);
+        return true;
     case HkaExec:
         return RunExecFile(g_MainSettings.ExecFile[def.arg], nullptr) != 0;
     case HkaCommand:

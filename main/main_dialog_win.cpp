@@ -337,7 +337,7 @@ void OnCommand(unsigned id) {
     }
 }
 
-HotkeyEnv Env() { return {g_main.wnd, g_main.desktopWnd, g_main.state, g_main.osMajor}; }
+HotkeyEnv Env() { return {g_main.wnd, g_main.shell.desktop, g_main.state, g_main.osMajor}; }
 
 void OnSettingsOpen() {
     if (!(g_main.state & HotkeysOff)) {
@@ -353,10 +353,12 @@ void OnSettingsOpen() {
 void OnSettingsClosed() {
     if (g_main.state & HotkeysOff) {
         g_main.state &= ~HotkeysOff;
-        if (RegisterHotkeys(g_main.wnd))
+        if (RegisterHotkeys(g_main.wnd)) {
             g_main.state &= ~HotkeyFailed;
-        else
+        } else {
             g_main.state |= HotkeyFailed;
+            TrayShowHotkeyWarning();
+        }
     }
     if (HaveDll()) {
         g_MainSettings.HHkBlock.HHkFlags &= ~HHkSettingsOpen;

@@ -383,9 +383,26 @@ void OnVolumeKeyReport(uint32_t result) {
 
 void ShowPriorityPicture(int level) {
     int x = PriorityCellX(level);
-    if (x < 0) return;
-    ShowPicture(MakeIconFromBitmap(g_tray.strips[StripPriority], x, 0, kIconSize, kIconSize, true),
-                nullptr);
+    if (x < 0 || (g_MainSettings.MainFlag & NoTrayIcon)) return;
+    HICON picture =
+        MakeIconFromBitmap(g_tray.strips[StripPriority], x, 0, kIconSize, kIconSize, true);
+    if (!picture) return;
+    // Without an icon yet, this one is added so that it answers the mouse as the timer's would.
+    BOOL ok = Has(IconShown)
+                  ? TrayIcon(NIM_MODIFY, g_tray.wnd, kIconId, 0, picture, nullptr)
+                  : TrayIcon(NIM_ADD, g_tray.wnd, kIconId, KMM_TRAYNOTIFY, picture, nullptr);
+    if (ok)
+        *g_tray.state |= IconShown;
+    else
+        *g_tray.state &= ~IconShown;
+    DestroyIcon(picture);
+    SetTimer(g_tray.wnd, kTimerIcon, kIconPictureMs, nullptr);
+}
+
+void TrayShowHotkeyWarning() {
+    if (!Has(IconShown)) return;
+    TrayIcon(NIM_MODIFY, g_tray.wnd, kIconId, 0, StateIcon(true), nullptr);
+    SetTimer(g_tray.wnd, kTimerIcon, kIconSoonMs, nullptr);
 }
 
 void TrayRefreshSoon() {

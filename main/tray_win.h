@@ -37,9 +37,12 @@ void OnTrayNotify(UINT mouseMsg, const TrayMenuFacts& facts);
 BOOL OnVolumeNotify(WPARAM wParam, LPARAM lParam);
 BOOL OnMixerChange(HMIXER mixer, DWORD controlId);
 void OnVolumeKeyReport(uint32_t result);
-// The picture of a process priority level (-2 ... 3) for 2 seconds.
+// The picture of a process priority level (-2 ... 3) for 2 seconds, unless NoTrayIcon; the
+// icon is added by it when it was not there.
 void ShowPriorityPicture(int level);
 
+// A hotkey could not be registered again: icon 102 for a moment.
+void TrayShowHotkeyWarning();
 // Timer 12 in 20 ms (a state change the icon shows).
 void TrayRefreshSoon();
 // "TaskbarCreated": the icon is added again if it was there.

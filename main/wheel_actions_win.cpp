@@ -216,6 +216,19 @@ void TakeWindow(const ReportPlace& at, unsigned keys, int delta) {
     g_fx.wheelAlphaNow = 255;
 }
 
+// The standard frame's answer for the point. DefWindowProcW gives it without waiting on the
+// window; Wine answers HTNOWHERE for a window of another process there, and then the window
+// is asked itself, with a bound.
+int FrameHit(HWND top, POINT pt) {
+    LPARAM at = MAKELPARAM(pt.x, pt.y);
+    int hit = static_cast<int>(DefWindowProcW(top, WM_NCHITTEST, 0, at));
+    DWORD_PTR answer = 0;
+    if (hit == HTNOWHERE &&
+        SendMessageTimeoutW(top, WM_NCHITTEST, 0, at, SMTO_ABORTIFHUNG, 20, &answer))
+        hit = static_cast<int>(static_cast<LRESULT>(answer));
+    return hit;
+}
+
 } // namespace
 
 ReportPlace PlaceOfReport() {
@@ -239,8 +252,7 @@ void WheelActionsAttach(uint32_t* state, ShellWnds* shell, HWND (*findDesktop)()
 void OnWheelReport(unsigned keys, int delta, const ReportPlace& at) {
     if (WheelVolume(keys, delta, at)) return;
     if (!IsWnd(at.top)) return;
-    LPARAM pt = MAKELPARAM(at.cursor.x, at.cursor.y);
-    int hit = static_cast<int>(DefWindowProcW(at.top, WM_NCHITTEST, 0, pt));
+    int hit = FrameHit(at.top, at.cursor);
     if (!IsWheelFrameHit(hit)) return;
     if (IsWnd(g_fx.wheelWnd)) {
         StepTakenWindow(at, delta);

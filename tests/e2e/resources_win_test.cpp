@@ -2,6 +2,8 @@
 // and the two icons.
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "tests/harness/harness.h"
 
 using namespace harness;
@@ -96,6 +98,60 @@ TEST_F(ResourcesTest, IconsLoadAtSixteenPixels) {
     if (ii.hbmColor) DeleteObject(ii.hbmColor);
     if (ii.hbmMask) DeleteObject(ii.hbmMask);
     DestroyIcon(icon);
+  }
+}
+
+TEST_F(ResourcesTest, TrayMenuInItsOrder) {
+  HMENU menu = LoadMenuW(mod_, MAKEINTRESOURCEW(105));
+  ASSERT_TRUE(menu);
+  HMENU popup = GetSubMenu(menu, 0);
+  ASSERT_TRUE(popup);
+  struct Item {
+    UINT id;  // 0: separator
+    const wchar_t* text;
+  };
+  const Item items[] = {{40004, L"機能一時停止(&W)"},
+                        {0, nullptr},
+                        {40008, L"ホイール個別有効(&M)"},
+                        {40009, L"ウインドウ個別有効(&N)"},
+                        {40007, L"マウスボタン変更(&B)"},
+                        {40006, L"フックの無効化(&D)"},
+                        {0, nullptr},
+                        {40001, L"設定 (&P)..."},
+                        {40005, L"個別設定(&H)..."},
+                        {40010, L"マウスボタン設定 (S)..."},
+                        {40002, L"Keloについて(&A)..."},
+                        {0, nullptr},
+                        {40003, L"終了 (&X)"}};
+  ASSERT_EQ(GetMenuItemCount(popup), static_cast<int>(std::size(items)));
+  for (int i = 0; i < static_cast<int>(std::size(items)); ++i) {
+    wchar_t text[64] = {};
+    MENUITEMINFOW info = {};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_ID | MIIM_FTYPE | MIIM_STRING;
+    info.dwTypeData = text;
+    info.cch = 64;
+    ASSERT_TRUE(GetMenuItemInfoW(popup, static_cast<UINT>(i), TRUE, &info)) << i;
+    if (!items[i].id) {
+      EXPECT_TRUE(info.fType & MFT_SEPARATOR) << i;
+      continue;
+    }
+    EXPECT_EQ(info.wID, items[i].id) << i;
+    EXPECT_STREQ(text, items[i].text) << i;
+  }
+  DestroyMenu(menu);
+}
+
+TEST_F(ResourcesTest, PictureStripsHaveTheirCellLayout) {
+  const int widths[][2] = {{111, 96}, {112, 32}, {113, 96}};
+  for (const auto& w : widths) {
+    HBITMAP strip = static_cast<HBITMAP>(LoadImageW(mod_, MAKEINTRESOURCEW(w[0]), IMAGE_BITMAP, 0, 0, 0));
+    ASSERT_TRUE(strip) << w[0];
+    BITMAP bm = {};
+    GetObjectW(strip, sizeof bm, &bm);
+    EXPECT_EQ(bm.bmWidth, w[1]) << w[0];
+    EXPECT_EQ(bm.bmHeight, 16) << w[0];
+    DeleteObject(strip);
   }
 }
 

@@ -274,6 +274,32 @@ TEST_F(Tray, TheWheelOverTheTaskbarStepsTheVolume) {
               0);
 }
 
+// Shift+wheel over the desktop steps the volume, Shift+Ctrl by 1; the hook's report of a
+// Shift+middle click there (posted here as the message hook posts it) toggles mute.
+TEST_F(Tray, ShiftWheelAndShiftMiddleClickOnTheDesktop) {
+    HWND wnd = StartWithIcon();
+    ASSERT_NE(wnd, nullptr);
+    const int x = 600, y = 650;
+    ASSERT_EQ(GetAncestor(WindowFromPoint({x, y}), GA_ROOT), shell.desktop());
+    ASSERT_TRUE(Key(VK_SHIFT, true));
+    ASSERT_TRUE(Wheel(x, y, WHEEL_DELTA));
+    EXPECT_TRUE(WaitUntil([] { return std::fabs(Level() - 0.55f) < 0.001f; }, kWait)) << Level();
+    ASSERT_TRUE(Key(VK_CONTROL, true));
+    ASSERT_TRUE(Wheel(x, y, -WHEEL_DELTA));
+    EXPECT_TRUE(WaitUntil([] { return std::fabs(Level() - 0.54f) < 0.001f; }, kWait)) << Level();
+    ReleaseInput();
+    ASSERT_TRUE(Wheel(x, y, WHEEL_DELTA));
+    PumpFor(300);
+    EXPECT_FLOAT_EQ(Level(), 0.54f) << "without Shift the desktop wheel is no volume";
+
+    ASSERT_TRUE(MouseMove(x, y));
+    PostMessageW(wnd, kGetMsgReport, MAKEWPARAM(WM_MBUTTONDOWN, MK_SHIFT), MAKELPARAM(x, y));
+    EXPECT_TRUE(WaitUntil([] { return Muted() == TRUE; }, kWait));
+    PostMessageW(wnd, kGetMsgReport, MAKEWPARAM(WM_MBUTTONDOWN, 0), MAKELPARAM(x, y));
+    PumpFor(300);
+    EXPECT_EQ(Muted(), TRUE) << "without Shift no mute";
+}
+
 TEST_F(Tray, MiddleClickMutesAndDoubleClickPauses) {
     HWND wnd = StartWithIcon();
     ASSERT_NE(wnd, nullptr);
@@ -402,7 +428,10 @@ TEST_F(Tray, ALateCallbackAfterTheVolumeClosedRunsNoUnloadedCode) {
                                    return r.op == NIM_MODIFY && r.tip == L"Kelo64";
                                }),
               0);
-    ASSERT_TRUE(WaitUntil([&] { return audio->delivered > delivered; }, kWait));
+    // The held delivery ends with the callback's last release, inside the program.
+    WaitUntil([&] { return audio->delivered > delivered || !kelo.Running(); }, kWait);
+    ASSERT_TRUE(kelo.Running()) << "the program ended, exit code 0x" << std::hex << kelo.ExitCode();
+    EXPECT_GT(audio->delivered, delivered);
     audio->holdMs = 0;
     PumpFor(300);
     EXPECT_TRUE(kelo.Running()) << "exit code " << kelo.ExitCode();
@@ -465,6 +494,121 @@ TEST_F(Tray, ClickThroughEndsOnActivationExitAndTheNextStart) {
     ASSERT_TRUE(WaitUntil(isClickThrough, kWait));
     ASSERT_TRUE(Stop());
     EXPECT_TRUE(isOwn()) << std::hex << GetWindowLongPtrW(target, GWL_EXSTYLE);
+}
+
+bool IsAbove(HWND a, HWND b) {
+    for (HWND w = GetWindow(a, GW_HWNDNEXT); w; w = GetWindow(w, GW_HWNDNEXT))
+        if (w == b) return true;
+    return false;
+}
+
+BYTE AlphaOf(HWND w) {
+    BYTE alpha = 255;
+    DWORD flags = 0;
+    if (!(GetWindowLongPtrW(w, GWL_EXSTYLE) & WS_EX_LAYERED) ||
+        !GetLayeredWindowAttributes(w, nullptr, &alpha, &flags))
+        return 255;
+    return alpha;
+}
+
+// With WheelRaise and WheelTempAlpha: a forward turn over the caption of a window behind
+// raises it, a backward turn makes it translucent and steps its alpha, and when the mouse
+// leaves it the translucency ends and the window that was in front is in front again.
+TEST_F(Tray, TheWheelOverACaptionRaisesAndMakesTranslucentUntilTheMouseLeaves) {
+    HWND wnd = StartWithIcon();
+    ASSERT_NE(wnd, nullptr);
+    Probe probe;
+    ASSERT_TRUE(probe.Start());
+    HWND back = probe.CreateTop({200, 150, 600, 450});
+    HWND front = probe.CreateTop({350, 250, 800, 550});
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(front, nullptr);
+    ASSERT_TRUE(probe.Foreground(front));
+    ASSERT_TRUE(
+        WaitUntil([&] { return GetForegroundWindow() == front && IsAbove(front, back); }, kWait));
+    RECT r;
+    GetWindowRect(back, &r);
+    int x = r.left + 80;
+    int y = r.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2;
+    ASSERT_EQ(SendMessageW(back, WM_NCHITTEST, 0, MAKELPARAM(x, y)), HTCAPTION);
+
+    ASSERT_TRUE(Wheel(x, y, WHEEL_DELTA));
+    EXPECT_TRUE(WaitUntil([&] { return IsAbove(back, front); }, kWait)) << "raised";
+    EXPECT_EQ(AlphaOf(back), 255) << "a forward turn only raises";
+    EXPECT_EQ(GetForegroundWindow(), front) << "without activation";
+    ASSERT_TRUE(Wheel(x, y, -WHEEL_DELTA));
+    EXPECT_TRUE(WaitUntil([&] { return AlphaOf(back) == 125; }, kWait)) << int(AlphaOf(back));
+    ASSERT_TRUE(Wheel(x, y, -WHEEL_DELTA));
+    EXPECT_TRUE(WaitUntil([&] { return AlphaOf(back) == 100; }, kWait)) << int(AlphaOf(back));
+
+    // Out over the desktop: opaque again, the front window in front.
+    for (int i = 0; i < 5 && AlphaOf(back) != 255; ++i) {
+        ASSERT_TRUE(MouseMove(100 + i * 10, 650));
+        WaitUntil([&] { return AlphaOf(back) == 255; }, 500);
+    }
+    EXPECT_EQ(AlphaOf(back), 255);
+    EXPECT_FALSE(GetWindowLongPtrW(back, GWL_EXSTYLE) & WS_EX_LAYERED);
+    EXPECT_TRUE(WaitUntil([&] { return IsAbove(front, back); }, kWait));
+}
+
+// The volume hotkeys step and mute; the click-through key toggles the foreground window and
+// undoes it also while the window is transparent to clicks; the priority keys show their level.
+TEST_F(Tray, HotkeysForTheVolumeClickThroughAndPriority) {
+    ASSERT_TRUE(dir.Write(L"Kelo64.ini", std::string(kSettings) +
+                                             "[HotKey]\r\n"
+                                             "HkVolUp=0x355\r\n"      // Ctrl+Alt+U
+                                             "HkVolDown=0x344\r\n"    // Ctrl+Alt+D
+                                             "HkVolMute=0x34B\r\n"    // Ctrl+Alt+K
+                                             "HkLayTop=0x34C\r\n"     // Ctrl+Alt+L
+                                             "HkPrioHigh=0x655\r\n"   // Ctrl+Shift+U
+                                             "HkPrioLow=0x644\r\n")); // Ctrl+Shift+D
+    HWND wnd = StartWithIcon();
+    ASSERT_NE(wnd, nullptr);
+    Probe probe;
+    ASSERT_TRUE(probe.Start());
+    HWND front = probe.CreateTop({300, 200, 700, 500});
+    ASSERT_NE(front, nullptr);
+    ASSERT_TRUE(probe.Foreground(front));
+    ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == front; }, kWait));
+    LONG_PTR ownEx = GetWindowLongPtrW(front, GWL_EXSTYLE);
+
+    ASSERT_TRUE(KeyChord({VK_CONTROL, VK_MENU, 'U'}));
+    EXPECT_TRUE(WaitUntil([] { return std::fabs(Level() - 0.55f) < 0.001f; }, kWait)) << Level();
+    ASSERT_TRUE(KeyChord({VK_CONTROL, VK_MENU, 'D'}));
+    ASSERT_TRUE(KeyChord({VK_CONTROL, VK_MENU, 'D'}));
+    EXPECT_TRUE(WaitUntil([] { return std::fabs(Level() - 0.45f) < 0.001f; }, kWait)) << Level();
+    ASSERT_TRUE(KeyChord({VK_CONTROL, VK_MENU, 'K'}));
+    EXPECT_TRUE(WaitUntil([] { return Muted() == TRUE; }, kWait));
+    ASSERT_TRUE(KeyChord({VK_CONTROL, VK_MENU, 'K'}));
+    EXPECT_TRUE(WaitUntil([] { return Muted() == FALSE; }, kWait));
+
+    ASSERT_TRUE(KeyChord({VK_CONTROL, VK_MENU, 'L'}));
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return (GetWindowLongPtrW(front, GWL_EXSTYLE) &
+                    (WS_EX_TRANSPARENT | WS_EX_TOPMOST | WS_EX_LAYERED)) ==
+                   (WS_EX_TRANSPARENT | WS_EX_TOPMOST | WS_EX_LAYERED);
+        },
+        kWait));
+    ASSERT_TRUE(KeyChord({VK_CONTROL, VK_MENU, 'L'}));
+    EXPECT_TRUE(WaitUntil([&] { return GetWindowLongPtrW(front, GWL_EXSTYLE) == ownEx; }, kWait))
+        << std::hex << GetWindowLongPtrW(front, GWL_EXSTYLE);
+
+    // Let the volume pictures pass, then a priority step shows its level.
+    PumpFor(2200);
+    size_t mark = shell.records().size();
+    ASSERT_TRUE(KeyChord({VK_CONTROL, VK_SHIFT, 'U'}));
+    int pic = WaitPicture(mark);
+    ASSERT_GE(pic, 0);
+    EXPECT_EQ(GetPriorityClass(probe.process()), static_cast<DWORD>(ABOVE_NORMAL_PRIORITY_CLASS));
+    EXPECT_NE(standin::IconPixels(shell.records()[pic]), normalIcon);
+    SavePicture(shell.records()[pic], L"tray-icon-priority-above-normal.png");
+    int back = WaitPicture(pic + 1, 5000);
+    ASSERT_GE(back, 0);
+    EXPECT_EQ(standin::IconPixels(shell.records()[back]), normalIcon);
+    ASSERT_TRUE(KeyChord({VK_CONTROL, VK_SHIFT, 'D'}));
+    EXPECT_TRUE(WaitUntil(
+        [&] { return GetPriorityClass(probe.process()) == NORMAL_PRIORITY_CLASS; }, kWait));
 }
 
 } // namespace

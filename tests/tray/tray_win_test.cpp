@@ -572,8 +572,15 @@ TEST_F(Tray, HotkeysForTheVolumeClickThroughAndPriority) {
     ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == front; }, kWait));
     LONG_PTR ownEx = GetWindowLongPtrW(front, GWL_EXSTYLE);
 
-    ASSERT_TRUE(KeyChord({VK_CONTROL, VK_MENU, 'U'}));
-    EXPECT_TRUE(WaitUntil([] { return std::fabs(Level() - 0.55f) < 0.001f; }, kWait)) << Level();
+    // Wine: a hotkey arrives only once a window of Wine has the X focus, which may follow the
+    // foreground a moment later; the first key is pressed again until it arrives.
+    bool first = false;
+    for (int i = 0; i < 5 && !first; ++i) {
+        ASSERT_TRUE(KeyChord({VK_CONTROL, VK_MENU, 'U'}));
+        first = WaitUntil([] { return Level() > 0.5f + 0.001f; }, 1000);
+    }
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(std::fabs(Level() - 0.55f) < 0.001f) << Level();
     ASSERT_TRUE(KeyChord({VK_CONTROL, VK_MENU, 'D'}));
     ASSERT_TRUE(KeyChord({VK_CONTROL, VK_MENU, 'D'}));
     EXPECT_TRUE(WaitUntil([] { return std::fabs(Level() - 0.45f) < 0.001f; }, kWait)) << Level();

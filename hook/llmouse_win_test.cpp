@@ -250,9 +250,19 @@ TEST_F(Remap, UnconvertedWheelGoesToTheWindowUnderTheCursor) {
     EXPECT_EQ(GET_X_LPARAM(m.lParam), 800);
     EXPECT_EQ(GET_Y_LPARAM(m.lParam), 300);
     Drain();
-    probe->ReleaseCapture(target);
     EXPECT_TRUE(probe->Messages(mark, target, WM_MOUSEWHEEL).empty()) << "swallowed";
     EXPECT_EQ(probe->Messages(mark, other, WM_MOUSEWHEEL).size(), 1u);
+
+    // A horizontal turn goes as a horizontal one.
+    mark = probe->Mark();
+    ASSERT_TRUE(Wheel(800, 310, WHEEL_DELTA, true));
+    ASSERT_TRUE(probe->WaitMessage(other, WM_MOUSEHWHEEL, kWait, &m, mark));
+    EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(m.wParam), WHEEL_DELTA);
+    EXPECT_EQ(GET_Y_LPARAM(m.lParam), 310) << "on the screen";
+    Drain();
+    probe->ReleaseCapture(target);
+    EXPECT_TRUE(probe->Messages(mark, other, WM_MOUSEWHEEL).empty());
+    EXPECT_TRUE(probe->Messages(mark, target, WM_MOUSEHWHEEL).empty());
 }
 
 TEST_F(Remap, MovementWithTheKeyHeldTurnsTheWheel) {
@@ -613,6 +623,66 @@ TEST_F(Remap, ReportedEntriesPostTheirIndexButtonAndPoint) {
     EXPECT_EQ(recorder->records().back().lParam, 0);
     ASSERT_TRUE(MouseButton(kX1, false));
     ASSERT_TRUE(Key(VK_CONTROL, false));
+}
+
+// A visible window of this process that takes double clicks and records its mouse messages.
+// Wine answers DefWindowProcW's hit test only for windows of the calling process, so message
+// mode's button posts are tested with the worker in this process and the window here.
+struct ClickWindow {
+    static std::vector<MessageRecorder::Rec>& Log() {
+        static std::vector<MessageRecorder::Rec> log;
+        return log;
+    }
+    static LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
+        if (m >= WM_MOUSEFIRST && m <= WM_MOUSELAST && m != WM_MOUSEMOVE)
+            Log().push_back({m, w, l});
+        return DefWindowProcW(h, m, w, l);
+    }
+    ClickWindow() {
+        WNDCLASSW wc = {};
+        wc.style = CS_DBLCLKS;
+        wc.lpfnWndProc = Proc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"RemapClickWindow";
+        RegisterClassW(&wc);
+        hwnd = CreateWindowExW(WS_EX_TOPMOST, wc.lpszClassName, L"", WS_POPUP | WS_VISIBLE, 100,
+                               500, 200, 150, nullptr, nullptr, wc.hInstance, nullptr);
+        Log().clear();
+    }
+    ~ClickWindow() { DestroyWindow(hwnd); }
+    size_t Count(UINT m) const {
+        size_t n = 0;
+        for (const auto& r : Log())
+            n += r.msg == m;
+        return n;
+    }
+    HWND hwnd;
+};
+
+TEST_F(Remap, MessageModeClicksBecomeDoubleClicks) {
+    // X2 -> a left click as messages; twice at one point, the second is a double click.
+    ClickWindow w;
+    ASSERT_NE(w.hwnd, nullptr);
+    uint32_t block[22] = {};
+    block[1] = 1;
+    block[2] = 0x0B0000 | 0x6000; // enabled, suppressed, message mode; X2
+    block[3] = 0x01;
+    ASSERT_EQ(dll.SetHookLLMouse(recorder->hwnd(), kReportMsg, block, 0), 1);
+    ASSERT_TRUE(MouseMove(150, 540));
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(MouseButton(kX2, true) && MouseButton(kX2, false));
+    ASSERT_TRUE(WaitUntil([&] { return w.Count(WM_LBUTTONUP) == 2; }, kWait));
+    const auto& log = ClickWindow::Log();
+    ASSERT_EQ(log.size(), 4u);
+    EXPECT_EQ(log[0].msg, static_cast<UINT>(WM_LBUTTONDOWN));
+    EXPECT_EQ(log[0].wParam, static_cast<WPARAM>(MK_LBUTTON));
+    EXPECT_EQ(GET_X_LPARAM(log[0].lParam), 50) << "client coordinates";
+    EXPECT_EQ(GET_Y_LPARAM(log[0].lParam), 40);
+    EXPECT_EQ(log[1].msg, static_cast<UINT>(WM_LBUTTONUP));
+    EXPECT_EQ(log[1].wParam, 0u);
+    EXPECT_EQ(log[2].msg, static_cast<UINT>(WM_LBUTTONDBLCLK));
+    EXPECT_EQ(log[3].msg, static_cast<UINT>(WM_LBUTTONUP));
+    EXPECT_EQ(w.Count(WM_XBUTTONDOWN), 0u) << "the button itself is swallowed";
 }
 
 TEST_F(Remap, OnlyTheProcessOfTheWorkerStopsIt) {

@@ -36,6 +36,8 @@ class Remap : public ::testing::Test {
         ASSERT_TRUE(suiteDir->ok());
         ASSERT_TRUE(suiteDir->Copy(L"KHookW64.dll"));
         ASSERT_TRUE(suiteDir->Copy(L"Kelo64.exe"));
+        // Notes each start in setdlg-runs.txt.
+        ASSERT_TRUE(suiteDir->Copy(L"setdlg_stub.exe", L"runrec.exe"));
         // The test holds the folder's DLL, so that it shares the main program's block.
         ASSERT_TRUE(dll.Load(suiteDir->File(L"KHookW64.dll")));
         probe = new Probe();
@@ -361,6 +363,48 @@ TEST_F(Remap, ReloadReleasesWhatIsHeldAndTakesTheNewEntries) {
     ASSERT_TRUE(WaitKey(WM_KEYUP, 'B', mark));
     Drain();
     EXPECT_EQ(KeyTrace(mark), "+42 -42");
+}
+
+// The pointer speed as other programs see it now.
+int PointerSpeed() {
+    Process p = StartProcess(BinPath(L"mousespeed_stub.exe"));
+    return p.ok() && p.Wait(kWait) ? static_cast<int>(p.ExitCode()) : -1;
+}
+
+// Wine 8 reads the speed from uiParam, Windows from pvParam.
+void SetPointerSpeed(int speed) {
+    SystemParametersInfoW(SPI_SETMOUSESPEED, static_cast<UINT>(speed),
+                          reinterpret_cast<void*>(static_cast<INT_PTR>(speed)), 0);
+}
+
+TEST_F(Remap, ReportedEntryRunsItsCommandLineAndHoldsThePointerSpeed) {
+    DeleteFileW(suiteDir->File(L"setdlg-runs.txt").c_str());
+    int before = 0;
+    SystemParametersInfoW(SPI_GETMOUSESPEED, 0, &before, 0);
+    SetPointerSpeed(10);
+    // X1 -> A, reported: the main program runs ExecFile0 and holds speed 20 while X1 is down.
+    ASSERT_NE(StartWith(Settings("BtnFlag=0x1\r\nSetNum=1\r\nBtnSet0=0x075000:0x00000041\r\n"
+                                 "ExecFile0=runrec.exe remapped\r\nMouseSpeed=20\r\n")),
+              nullptr);
+    int64_t mark = probe->Mark();
+    ASSERT_TRUE(MouseButton(kX1, true));
+    ASSERT_TRUE(WaitKey(WM_KEYDOWN, 'A', mark));
+    ASSERT_TRUE(WaitUntil(
+        [] {
+            return suiteDir->Read(L"setdlg-runs.txt").find("runrec.exe\" remapped|") !=
+                   std::string::npos;
+        },
+        kWait))
+        << suiteDir->Read(L"setdlg-runs.txt");
+    EXPECT_EQ(PointerSpeed(), 20);
+    ASSERT_TRUE(MouseButton(kX1, false));
+    ASSERT_TRUE(WaitKey(WM_KEYUP, 'A', mark));
+    EXPECT_TRUE(WaitUntil([] { return PointerSpeed() == 10; }, kWait));
+    Drain();
+    PumpFor(300);
+    std::string runs = suiteDir->Read(L"setdlg-runs.txt");
+    EXPECT_EQ(std::count(runs.begin(), runs.end(), '\n'), 1) << "the release runs nothing";
+    SetPointerSpeed(before);
 }
 
 // A stuck modifier is the worst outcome of a remapper.

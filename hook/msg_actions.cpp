@@ -122,9 +122,12 @@ RenameSel RenameSelection(const WChar* text, int32_t len, int32_t selStart, int3
     }
 }
 
+bool VolumeKeysOn(const uint32_t hhk[5]) {
+    return (hhk[0] & 1) && !(hhk[0] & 0x10000);
+}
+
 VolumeKeyKind VolumeKeyMatch(const uint32_t hhk[5], uint32_t vk, uint32_t mods) {
-    const uint32_t flags = hhk[0];
-    if (!(flags & 1) || (flags & 0x10000)) return VK_KIND_NONE;
+    if (!VolumeKeysOn(hhk)) return VK_KIND_NONE;
     if (!((hhk[1] | hhk[2] | hhk[3]) & 0xFF) || !mods) return VK_KIND_NONE;
     struct Trigger {
         uint32_t word;

@@ -91,6 +91,8 @@ enum VolumeKeyKind : uint32_t {
     VK_KIND_UP = 3
 };
 
+// The keys are on and the settings program is not open: only then is a key worth a look.
+bool VolumeKeysOn(const uint32_t hhk[5]);
 // Which volume key (vk with mods held now) is, from the five HHkBlock words; none when the keys
 // are off, the settings program is open, no key is set, or no modifier is held.
 VolumeKeyKind VolumeKeyMatch(const uint32_t hhk[5], uint32_t vk, uint32_t mods);

@@ -198,9 +198,12 @@ TEST(VolumeKeys, Match) {
     for (const Case& c : cases)
         EXPECT_EQ(VolumeKeyMatch(hhk, c.vk, c.mods), c.want) << std::hex << c.vk << " " << c.mods;
 
+    EXPECT_TRUE(VolumeKeysOn(hhk));
     uint32_t off[5] = {0, 0x226, 0x228, 0x64D, 5};
+    EXPECT_FALSE(VolumeKeysOn(off));
     EXPECT_EQ(VolumeKeyMatch(off, 0x26, ModControl), VK_KIND_NONE) << "keys off";
     uint32_t settings[5] = {0x10001, 0x226, 0x228, 0x64D, 5};
+    EXPECT_FALSE(VolumeKeysOn(settings));
     EXPECT_EQ(VolumeKeyMatch(settings, 0x26, ModControl), VK_KIND_NONE) << "settings open";
     uint32_t none[5] = {1, 0x200, 0x200, 0x200, 5};
     EXPECT_EQ(VolumeKeyMatch(none, 0, ModControl), VK_KIND_NONE) << "no key set";

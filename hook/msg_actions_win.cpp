@@ -356,6 +356,8 @@ UINT HookVolumeKey(HWND wnd, UINT vk, LPARAM lParam) {
     uint32_t hhk[5];
     for (int i = 0; i < 5; ++i)
         hhk[i] = g_shared.hhk[i];
+    // Every key of every program comes here: the key state is read only when the keys are on.
+    if (!VolumeKeysOn(hhk)) return 0;
     uint32_t mods = 0;
     if (KeyDown(VK_LWIN) || KeyDown(VK_RWIN)) mods |= ModWin;
     if (KeyDown(VK_CONTROL)) mods |= ModControl;

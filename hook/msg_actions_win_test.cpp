@@ -43,6 +43,16 @@ class MsgActions : public withkelo::WithKelo {
             return nullptr;
         return e;
     }
+    // Ctrl+A with the focus on h. Ctrl goes down first and A waits until h's thread has seen
+    // it: Wine drops injected modifiers when it re-reads the X keyboard.
+    bool CtrlA(HWND h) {
+        const int64_t mark = probe.Mark();
+        if (!Key(VK_CONTROL, true)) return false;
+        probe.WaitMessage(h, WM_KEYDOWN, kWait, nullptr, mark,
+                          [](const Msg& m) { return m.wParam == VK_CONTROL; });
+        const bool ok = Key('A', true) && Key('A', false);
+        return Key(VK_CONTROL, false) && ok;
+    }
     bool CharArrived(HWND h, int64_t mark, WPARAM ch) {
         if (!probe.Flush(h)) return false;
         for (const Msg& m : probe.Messages(mark, h, WM_CHAR))
@@ -59,7 +69,7 @@ TEST_F(MsgActions, CtrlASelectsAllTextOfAnEditControl) {
     ASSERT_NE(edit, nullptr);
     ASSERT_TRUE(SetSelection(edit, 3, 3));
     int64_t mark = probe.Mark();
-    ASSERT_TRUE(KeyChord({VK_CONTROL, 'A'}));
+    ASSERT_TRUE(CtrlA(edit));
     EXPECT_TRUE(WaitUntil([&] { return Selection(edit) == std::make_pair(0, 11); }, kWait))
         << Selection(edit).first << "," << Selection(edit).second;
     EXPECT_FALSE(CharArrived(edit, mark, 1)) << "swallowed: no beep";
@@ -68,7 +78,7 @@ TEST_F(MsgActions, CtrlASelectsAllTextOfAnEditControl) {
     HWND empty = FocusedEdit(top, L"", {10, 60, 300, 90});
     ASSERT_NE(empty, nullptr);
     mark = probe.Mark();
-    ASSERT_TRUE(KeyChord({VK_CONTROL, 'A'}));
+    ASSERT_TRUE(CtrlA(empty));
     EXPECT_TRUE(probe.WaitMessage(empty, WM_CHAR, kWait, nullptr, mark,
                                   [](const Msg& m) { return m.wParam == 1; }));
 }
@@ -80,7 +90,7 @@ TEST_F(MsgActions, CtrlAIsLeftAloneWithoutTheOption) {
     HWND edit = FocusedEdit(top, L"hello world");
     ASSERT_NE(edit, nullptr);
     const int64_t mark = probe.Mark();
-    ASSERT_TRUE(KeyChord({VK_CONTROL, 'A'}));
+    ASSERT_TRUE(CtrlA(edit));
     EXPECT_TRUE(probe.WaitMessage(edit, WM_CHAR, kWait, nullptr, mark,
                                   [](const Msg& m) { return m.wParam == 1; }));
 }
@@ -162,14 +172,28 @@ TEST_F(MsgActions, ClientDragWithRightCtrlAndTheRightButton) {
         SCOPED_TRACE(c.shift ? "Shift: size" : "move");
         const POINT in = CenterOf(h);
         ASSERT_TRUE(MouseMove(in.x, in.y));
-        ASSERT_TRUE(probe.Foreground(h));
-        ASSERT_TRUE(Key(VK_RCONTROL, true));
-        ASSERT_TRUE(!c.shift || Key(VK_SHIFT, true));
-        ASSERT_TRUE(MouseButton(kRight, true));
-        EXPECT_TRUE(Drag(h, in, {in.x + c.dx, in.y + c.dy}, c.shift ? WM_SIZING : WM_MOVING));
-        MouseButton(kRight, false);
-        if (c.shift) Key(VK_SHIFT, false);
-        Key(VK_RCONTROL, false);
+        // Wine drops injected modifiers when it re-reads the X keyboard (a few milliseconds after
+        // a pointer move, or on a focus change anywhere on the display): right Ctrl goes down
+        // after that, the window's thread must have seen it before the buttons go down, and a
+        // drag whose loop never started lost it on the way and is made again.
+        PumpFor(150);
+        bool dragged = false;
+        for (int attempt = 0; attempt < 3 && !dragged; ++attempt) {
+            ASSERT_TRUE(probe.Foreground(h));
+            const int64_t mark = probe.Mark();
+            ASSERT_TRUE(Key(VK_RCONTROL, true));
+            ASSERT_TRUE(!c.shift || Key(VK_SHIFT, true));
+            probe.WaitMessage(h, WM_KEYDOWN, kWait, nullptr, mark,
+                              [](const Msg& m) { return m.wParam == VK_CONTROL; });
+            ASSERT_TRUE(MouseButton(kRight, true));
+            dragged = Drag(h, in, {in.x + c.dx, in.y + c.dy}, c.shift ? WM_SIZING : WM_MOVING);
+            MouseButton(kLeft, false);
+            MouseButton(kRight, false);
+            if (c.shift) Key(VK_SHIFT, false);
+            Key(VK_RCONTROL, false);
+            probe.Flush(h);
+        }
+        EXPECT_TRUE(dragged);
         const RECT r = Rect(h);
         EXPECT_EQ(r.left, c.left);
         EXPECT_EQ(r.top, c.top);

@@ -81,8 +81,15 @@ TEST_F(Roll, ShiftRightClickAndAWindowTooLowAreLeftAlone) {
     probe.Swallow(h, WM_CONTEXTMENU);
     const POINT p = CaptionPoint(h);
     ASSERT_TRUE(MouseMove(p.x, p.y));
+    // Wine re-reads the X keyboard a few milliseconds after a pointer move and drops a modifier
+    // injected meanwhile: Shift goes down after that, and the click waits until the window's
+    // thread has seen it.
+    PumpFor(150);
+    int64_t mark = probe.Mark();
     ASSERT_TRUE(Key(VK_SHIFT, true));
-    const int64_t mark = probe.Mark();
+    probe.WaitMessage(h, WM_KEYDOWN, kWait, nullptr, mark,
+                      [](const Msg& m) { return m.wParam == VK_SHIFT; });
+    mark = probe.Mark();
     ASSERT_TRUE(MouseButton(kRight, true) && MouseButton(kRight, false));
     ASSERT_TRUE(probe.WaitMessage(h, WM_CONTEXTMENU, kWait, nullptr, mark)) << "menu as usual";
     Key(VK_SHIFT, false);

@@ -11,9 +11,9 @@ struct PageRow {
 };
 
 const PageRow kPageRows[kPageCount] = {
-    {IDD_PAGE_WHEEL, EmptyPageProc},      // "ホイール"
-    {IDD_PAGE_WINDOW, EmptyPageProc},     // "ウインドウ"
-    {IDD_PAGE_OTHER, EmptyPageProc},      // "その他"
+    {IDD_PAGE_WHEEL, WheelPageProc},      // "ホイール"
+    {IDD_PAGE_WINDOW, WindowPageProc},    // "ウインドウ"
+    {IDD_PAGE_OTHER, OtherPageProc},      // "その他"
     {IDD_PAGE_WHEELRULES, EmptyPageProc}, // "ホイール個別設定"
     {IDD_PAGE_WNDRULES, EmptyPageProc},   // "ウインドウ個別設定"
     {IDD_PAGE_HOTKEY, EmptyPageProc},     // "ホットキー"

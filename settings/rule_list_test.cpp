@@ -95,10 +95,13 @@ TEST(RuleList, RowMove) {
         bool changed;
     } cases[] = {
         {0, -1, 0, "ABC", false}, // the first row up: nothing
-        {1, -1, 0, "BAC", true},  {2, -1, 1, "ACB", true}, {0, +1, 1, "BAC", true},
-        {1, +1, 2, "ACB", true},  {2, +1, 2, "ABC", true}, // the last row down: re-inserted at the
-                                                           // end
-        {3, +1, 3, "ABC", false},                          // no such row
+        {1, -1, 0, "BAC", true},
+        {2, -1, 1, "ACB", true},
+        {0, +1, 1, "BAC", true},
+        {1, +1, 2, "ACB", true},
+        {2, +1, 2, "ABC", true},  // the last row down: re-inserted at the
+                                  // end
+        {3, +1, 3, "ABC", false}, // no such row
     };
     for (const Case& c : cases) {
         List list(kCommented);

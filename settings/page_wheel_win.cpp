@@ -1,0 +1,117 @@
+// Page 0, the wheel options.
+#include <windows.h>
+
+#include "settings/app_win.h"
+#include "settings/page_common_win.h"
+#include "settings/page_wheel.h"
+#include "settings/pages_win.h"
+#include "settings/resource.h"
+
+namespace {
+
+void ShowResetLabel(HWND page) {
+    const int pos = NumberBarPos(GetDlgItem(page, IDC_WHL_RESETTIME));
+    wchar_t text[32], format[16];
+    if (pos == 0) {
+        LoadText(IDS_NO_TIME, text, 32);
+    } else {
+        LoadText(IDS_MS_FORMAT, format, 16);
+        wsprintfW(text, format, 100 * pos);
+    }
+    SetDlgItemTextW(page, IDC_WHL_RESETLABEL, text);
+}
+
+int ComboIndex(HWND page, int id) {
+    return static_cast<int>(SendDlgItemMessageW(page, id, CB_GETCURSEL, 0, 0));
+}
+
+void UpdateBarSearch(HWND page) {
+    EnableControl(page, IDC_WHL_BARSEARCH,
+                  IsChecked(page, IDC_WHL_TOVSCROLL) || IsChecked(page, IDC_WHL_SHIFTHSCROLL));
+}
+
+// A conversion or detection box turned on with its axis at "none" sets three lines, unless
+// Shift is held.
+void AxisClicked(HWND page, int combo, int convert, int detect) {
+    if (GetKeyState(VK_SHIFT) >= 0 && ComboIndex(page, combo) == 0 &&
+        (IsChecked(page, convert) || IsChecked(page, detect)))
+        SendDlgItemMessageW(page, combo, CB_SETCURSEL, 3, 0);
+    UpdateBarSearch(page);
+}
+
+// "None" chosen for an axis turns its conversion and detection off.
+void AxisNone(HWND page, int combo, int convert, int detect, int otherConvert) {
+    if (ComboIndex(page, combo) != 0) return;
+    CheckDlgButton(page, convert, BST_UNCHECKED);
+    CheckDlgButton(page, detect, BST_UNCHECKED);
+    if (!IsChecked(page, otherConvert)) EnableControl(page, IDC_WHL_BARSEARCH, false);
+}
+
+void Init(HWND page) {
+    const uint32_t w = g_Settings.WheelFlag;
+    LoadChecks(page, kWheelChecks, kWheelCheckCount);
+    EnableControl(page, IDC_WHL_BARSEARCH, (w & (WheelToVScroll | ShiftWheelToHScroll)) != 0);
+    const HINSTANCE module = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(page, GWLP_HINSTANCE));
+    FillComboFromString(GetDlgItem(page, IDC_WHL_VLINES), module, IDS_VLINES);
+    FillComboFromString(GetDlgItem(page, IDC_WHL_HCOLUMNS), module, IDS_HCOLUMNS);
+    SendDlgItemMessageW(page, IDC_WHL_VLINES, CB_SETCURSEL,
+                        LinesIndexOf(FlagField(w, VScrollLines)), 0);
+    SendDlgItemMessageW(page, IDC_WHL_HCOLUMNS, CB_SETCURSEL,
+                        LinesIndexOf(FlagField(w, HScrollColumns)), 0);
+    SetNumberBar(GetDlgItem(page, IDC_WHL_RESETTIME), 0, 15,
+                 static_cast<int>(FlagField(w, PreciseResetTime)));
+    ShowResetLabel(page);
+}
+
+void Store(HWND page) {
+    g_Settings.WheelFlag =
+        WheelFlagOf(CheckedBits(page, kWheelChecks, kWheelCheckCount, WordWheel),
+                    ComboIndex(page, IDC_WHL_VLINES), ComboIndex(page, IDC_WHL_HCOLUMNS),
+                    NumberBarPos(GetDlgItem(page, IDC_WHL_RESETTIME)));
+}
+
+} // namespace
+
+INT_PTR CALLBACK WheelPageProc(HWND page, UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+    case WM_INITDIALOG:
+        Init(page);
+        return TRUE;
+    case WM_COMMAND:
+        if (lp == 0 && (wp == IDOK || wp == IDCANCEL)) {
+            if (wp == IDOK) Store(page);
+            return PageAnswer(page, 1);
+        }
+        if (HIWORD(wp) == BN_CLICKED) {
+            switch (LOWORD(wp)) {
+            case IDC_WHL_TOVSCROLL:
+            case IDC_WHL_VBARDETECT:
+                AxisClicked(page, IDC_WHL_VLINES, IDC_WHL_TOVSCROLL, IDC_WHL_VBARDETECT);
+                break;
+            case IDC_WHL_SHIFTHSCROLL:
+            case IDC_WHL_HBARDETECT:
+                AxisClicked(page, IDC_WHL_HCOLUMNS, IDC_WHL_SHIFTHSCROLL, IDC_WHL_HBARDETECT);
+                break;
+            }
+        } else if (HIWORD(wp) == CBN_SELCHANGE) {
+            if (LOWORD(wp) == IDC_WHL_VLINES)
+                AxisNone(page, IDC_WHL_VLINES, IDC_WHL_TOVSCROLL, IDC_WHL_VBARDETECT,
+                         IDC_WHL_SHIFTHSCROLL);
+            else if (LOWORD(wp) == IDC_WHL_HCOLUMNS)
+                AxisNone(page, IDC_WHL_HCOLUMNS, IDC_WHL_SHIFTHSCROLL, IDC_WHL_HBARDETECT,
+                         IDC_WHL_TOVSCROLL);
+        }
+        return FALSE;
+    case WM_HSCROLL:
+        if (reinterpret_cast<HWND>(lp) == GetDlgItem(page, IDC_WHL_RESETTIME)) {
+            StepNumberBar(reinterpret_cast<HWND>(lp), LOWORD(wp));
+            ShowResetLabel(page);
+        }
+        return TRUE;
+    case WM_RBUTTONDBLCLK:
+        RevealHiddenControl(page, {static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))},
+                            0);
+        return TRUE;
+    }
+    return FALSE;
+}

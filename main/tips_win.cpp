@@ -8,7 +8,7 @@ namespace {
 
 constexpr wchar_t kScrollTipClass[] = L"ScrollTipWnd";
 constexpr int kTipTextCap = 64;
-// A trackbar's range is asked from its program: bounded, as it may hang.
+// A trackbar's or scroll-bar control's range is asked from its program: bounded, as it may hang.
 constexpr UINT kAskMs = 100;
 
 struct ScrollTipState {
@@ -121,8 +121,16 @@ void ReadRange(HWND bar, unsigned type) {
     SCROLLINFO si = {};
     si.cbSize = sizeof si;
     si.fMask = SIF_RANGE | SIF_PAGE;
-    if (GetScrollInfo(bar, static_cast<int>(type), &si))
-        g_scroll.range = {si.nMin, si.nMax, si.nPage ? static_cast<int>(si.nPage) : 1, true};
+    // A scroll-bar control is asked by a message to its thread (which GetScrollInfo would send
+    // without a bound); a window's own bars are read directly.
+    DWORD_PTR read = 0;
+    const bool ok =
+        type == TipBarControl
+            ? SendMessageTimeoutW(bar, SBM_GETSCROLLINFO, 0, reinterpret_cast<LPARAM>(&si),
+                                  SMTO_ABORTIFHUNG, kAskMs, &read) &&
+                  read
+            : GetScrollInfo(bar, static_cast<int>(type), &si) != FALSE;
+    if (ok) g_scroll.range = {si.nMin, si.nMax, si.nPage ? static_cast<int>(si.nPage) : 1, true};
 }
 
 bool CreateScrollTip(HINSTANCE module) {

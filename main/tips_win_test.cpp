@@ -102,6 +102,61 @@ TEST_F(Tips, ScrollTipShowsAndFollowsTheThumb) {
     EXPECT_TRUE(WaitUntil([&] { return !IsWindow(tip); }, kWait)) << "the end of the drag ends it";
 }
 
+// The thumb of a scroll-bar control: its range is asked from its program with a bound, so the
+// tip shows the position over the last reachable position + 1; the corner sits on the centre
+// of the control.
+TEST_F(Tips, ScrollTipOfAScrollBarControl) {
+    StartWith("[FLAGS]\r\nMainFlag=0x05038004\r\n"); // with ScrollTip
+    HWND w = Front({300, 150, 600, 550});
+    ASSERT_NE(w, nullptr);
+    HWND bar = probe.CreateChild(w, {250, 10, 270, 350}, 7, L"ScrollBar",
+                                 WS_CHILD | WS_VISIBLE | SBS_VERT);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(probe.Scroll(bar, SB_CTL, 0, 99, 10, 0));
+    RECT br;
+    ASSERT_TRUE(GetWindowRect(bar, &br));
+    const POINT thumb = {(br.left + br.right) / 2, br.top + GetSystemMetrics(SM_CYVSCROLL) + 4};
+    ASSERT_TRUE(MouseMove(thumb.x, thumb.y));
+    ASSERT_TRUE(MouseButton(kLeft, true));
+    const int64_t start = probe.Mark();
+    // The last track position, as the control told its parent.
+    auto track = [&] {
+        int pos = -1;
+        for (const Msg& v : probe.Messages(start, w, WM_VSCROLL))
+            if (LOWORD(v.wParam) == SB_THUMBTRACK) pos = HIWORD(v.wParam);
+        return pos;
+    };
+    auto dragTo = [&](int dy) {
+        int64_t mark = probe.Mark();
+        return MouseMove(thumb.x, thumb.y + dy) &&
+               probe.WaitMessage(w, WM_VSCROLL, kWait, nullptr, mark,
+                                 [](const Msg& v) { return LOWORD(v.wParam) == SB_THUMBTRACK; });
+    };
+    HWND tip = nullptr;
+    auto tipShowsTrack = [&] {
+        const int pos = track();
+        return pos > 0 && TextOf(tip) == std::to_wstring(pos) + L"/90";
+    };
+    ASSERT_TRUE(dragTo(100));
+    ASSERT_TRUE(MouseButton(kRight, true));
+    ASSERT_TRUE(MouseButton(kRight, false));
+    ASSERT_TRUE(WaitUntil([&] { return (tip = TipOf(L"ScrollTipWnd")) != nullptr; }, kWait));
+    EXPECT_TRUE(WaitUntil(tipShowsTrack, kWait)) << TextOf(tip) << " at " << track();
+    const int first = track();
+    ASSERT_TRUE(dragTo(200));
+    EXPECT_TRUE(WaitUntil([&] { return track() > first && tipShowsTrack(); }, kWait))
+        << TextOf(tip) << " at " << track();
+    RECT tr;
+    ASSERT_TRUE(GetWindowRect(tip, &tr));
+    EXPECT_EQ(tr.right, br.left + (br.right - br.left) / 2);
+    EXPECT_EQ(tr.bottom, br.top + (br.bottom - br.top) / 2);
+    Settle();
+    PumpFor(200);
+    SaveScreenshot(Artefact(L"scroll_tip_control.bmp"));
+    ASSERT_TRUE(MouseButton(kLeft, false));
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(tip); }, kWait));
+}
+
 // The right-click report, posted as the message hook posts it, while no drag is tracked.
 TEST_F(Tips, RightClickWithoutADragShowsNothing) {
     StartWith("[FLAGS]\r\nMainFlag=0x05038004\r\n"); // with ScrollTip

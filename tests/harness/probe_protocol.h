@@ -66,7 +66,7 @@ enum ProbeAction : uint32_t {
 };
 
 struct ProbeScroll {
-  int32_t bar;  // SB_VERT or SB_HORZ; for PC_CREATE: 0 = leave alone
+  int32_t bar;  // SB_VERT, SB_HORZ, or SB_CTL for a scroll-bar control; for PC_CREATE: 0 = leave alone
   int32_t min, max, page, pos;
 };
 

@@ -172,7 +172,7 @@ bool IsProbeClass(const wchar_t* cls) {
 }
 
 void SetScroll(HWND h, const ProbeScroll& s) {
-  if (s.bar != SB_VERT && s.bar != SB_HORZ) return;
+  if (s.bar != SB_VERT && s.bar != SB_HORZ && s.bar != SB_CTL) return;
   SCROLLINFO si = {};
   si.cbSize = sizeof si;
   si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;

@@ -25,10 +25,16 @@ class Tips : public KeloFixture {
             if (ClassOf(h) == cls) return h;
         return nullptr;
     }
-    std::wstring Artefact(const wchar_t* name) {
-        std::wstring path = BinDir() + L"..\\artefacts";
-        CreateDirectoryW(path.c_str(), nullptr);
-        return path + L"\\" + name;
+    // A picture of what a person sees: the windows' rectangles with a margin, as PNG.
+    static void Shot(const wchar_t* name, HWND a, HWND b) {
+        RECT ra;
+        RECT rb;
+        GetWindowRect(a, &ra);
+        GetWindowRect(b, &rb);
+        RECT area;
+        UnionRect(&area, &ra, &rb);
+        InflateRect(&area, 20, 20);
+        EXPECT_TRUE(SaveScreenPng(ArtefactDir() + name, area)) << "screenshot";
     }
 };
 
@@ -96,7 +102,7 @@ TEST_F(Tips, ScrollTipShowsAndFollowsTheThumb) {
         << TextOf(tip) << " at " << later;
     Settle();
     PumpFor(200);
-    SaveScreenshot(Artefact(L"scroll_tip.bmp"));
+    Shot(L"scroll_tip.png", w, tip);
 
     ASSERT_TRUE(MouseButton(kLeft, false));
     EXPECT_TRUE(WaitUntil([&] { return !IsWindow(tip); }, kWait)) << "the end of the drag ends it";
@@ -152,7 +158,7 @@ TEST_F(Tips, ScrollTipOfAScrollBarControl) {
     EXPECT_EQ(tr.bottom, br.top + (br.bottom - br.top) / 2);
     Settle();
     PumpFor(200);
-    SaveScreenshot(Artefact(L"scroll_tip_control.bmp"));
+    Shot(L"scroll_tip_control.png", w, tip);
     ASSERT_TRUE(MouseButton(kLeft, false));
     EXPECT_TRUE(WaitUntil([&] { return !IsWindow(tip); }, kWait));
 }
@@ -171,6 +177,8 @@ TEST_F(Tips, RightClickWithoutADragShowsNothing) {
 TEST_F(Tips, SizeTipShowsTheSizeWhileSizing) {
     HWND w = probe.CreateTop({200, 200, 500, 400});
     ASSERT_NE(w, nullptr);
+    // The pointer on the right border, where a drag of it would hold it.
+    ASSERT_TRUE(MouseMove(498, 300));
     BOOL wasFull = FALSE;
     SystemParametersInfoW(SPI_GETDRAGFULLWINDOWS, 0, &wasFull, 0);
     auto report = [&](UINT msg, WORD detail, LPARAM lParam) {
@@ -197,6 +205,9 @@ TEST_F(Tips, SizeTipShowsTheSizeWhileSizing) {
         EXPECT_EQ(TextOf(tip), full ? L"310 x 200" : L"320 x 200");
         report(WM_WINDOWPOSCHANGED, WMSZ_RIGHT, size(320, 200));
         EXPECT_EQ(TextOf(tip), L"320 x 200");
+        // The window as the reports say, the pointer on its right border.
+        ASSERT_TRUE(probe.SetPos(w, nullptr, {200, 200, 600, 400}, SWP_NOZORDER | SWP_NOACTIVATE));
+        ASSERT_TRUE(MouseMove(598, 300));
         report(WM_SIZING, WMSZ_RIGHT, size(400, 200));
         report(WM_WINDOWPOSCHANGED, WMSZ_RIGHT, size(400, 200));
         EXPECT_EQ(TextOf(tip), L"400 x 200");
@@ -207,7 +218,7 @@ TEST_F(Tips, SizeTipShowsTheSizeWhileSizing) {
         EXPECT_LE(std::abs(tr.top - cursor.y), 32) << "near the pointer";
         if (full) {
             PumpFor(200);
-            SaveScreenshot(Artefact(L"size_tip.bmp"));
+            Shot(L"size_tip.png", w, tip);
         }
         report(WM_EXITSIZEMOVE, 0, reinterpret_cast<LPARAM>(w));
         EXPECT_TRUE(WaitUntil([&] { return !IsWindow(tip); }, kWait))

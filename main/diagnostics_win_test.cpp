@@ -14,6 +14,10 @@ using namespace harness;
 
 namespace {
 
+// Without the raise features the mouse hook reports no pointer moves of its own, which would
+// overwrite the lines under test.
+const std::string kNoRaise = "[FLAGS]\r\nMainFlag=0x05030000\r\n";
+
 class Diagnostics : public KeloFixture {
   protected:
     std::wstring About() { return TextOf(GetDlgItem(wnd, 1000)); }
@@ -38,7 +42,7 @@ std::wstring WindowLine(const wchar_t* label, HWND w, LPARAM point) {
 // A message-hook report at a point over a probe's child: the time and report, then the
 // foreground window, the window under the point and its top-level window.
 TEST_F(Diagnostics, ReportLinesOfTheMessageHook) {
-    StartWith("[FLAGS]\r\nDebugFlag=0x01000000\r\n");
+    StartWith(kNoRaise + "DebugFlag=0x01000000\r\n");
     HWND top = Front({200, 200, 500, 400});
     HWND child = probe.CreateChild(top, {10, 10, 110, 60}, 5);
     ASSERT_NE(child, nullptr);
@@ -76,7 +80,7 @@ TEST_F(Diagnostics, ReportLinesOfTheMessageHook) {
 
 // The mouse hook's reports have their own switch, ReportMouse.
 TEST_F(Diagnostics, ReportLinesOfTheMouseHookOnlyWithTheirSwitch) {
-    StartWith("[FLAGS]\r\nDebugFlag=0x01000000\r\n");
+    StartWith(kNoRaise + "DebugFlag=0x01000000\r\n");
     ShowAbout();
     const std::wstring before = About();
     PostMessageW(wnd, 0x8017, 0x200, MAKELPARAM(10, 10));
@@ -84,7 +88,7 @@ TEST_F(Diagnostics, ReportLinesOfTheMouseHookOnlyWithTheirSwitch) {
     EXPECT_EQ(About(), before);
     StopKelo(kelo);
 
-    StartWith("[FLAGS]\r\nDebugFlag=0x02000000\r\n");
+    StartWith(kNoRaise + "DebugFlag=0x02000000\r\n");
     ShowAbout();
     PostMessageW(wnd, 0x8017, 0x200, MAKELPARAM(10, 10));
     EXPECT_TRUE(WaitUntil(

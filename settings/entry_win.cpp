@@ -10,6 +10,7 @@
 #include "common/wndutil.h"
 #include "main/notify.h"
 #include "settings/app_win.h"
+#include "settings/key_capture_win.h"
 #include "settings/pages_win.h"
 #include "settings/resource.h"
 
@@ -136,6 +137,7 @@ int WINAPI wWinMain(HINSTANCE module, HINSTANCE, PWSTR, int) {
     if (OtherVersion(L"sndctl64.dll", kVolumeDllVersion)) ShowError(IDS_VOLUME_VERSION);
 
     InitCommonControls();
+    RegisterKeyWndClass(module);
     g_App.notifyMsg = RegisterWindowMessageW(kNotifyMsgName);
     g_App.layeredMask = LoadLayeredApi();
 

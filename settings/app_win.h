@@ -43,3 +43,6 @@ SaveResult SaveDebugSettings(const wchar_t* name, bool overwrite);
 // Saves (or, with `debugOnly`, saves the debug keys) and tells the user what failed, offering
 // to overwrite a file changed meanwhile; true when the file was written.
 bool SaveSettingsAsking(HWND owner, bool debugOnly);
+
+// Posts a control code to the main program when it runs.
+void Notify(unsigned code);

@@ -27,10 +27,6 @@ bool MainProgramRuns() {
     return m != nullptr;
 }
 
-void Notify(unsigned code) {
-    if (MainProgramRuns())
-        PostMessageW(HWND_BROADCAST, g_App.notifyMsg, code, GetCurrentThreadId());
-}
 
 // Product name, blank, product version, then string 9 (cut to the buffer); empty when the
 // version resource gives nothing.
@@ -159,4 +155,9 @@ int WINAPI wWinMain(HINSTANCE module, HINSTANCE, PWSTR, int) {
     FreeLayeredApi();
     if (mutex) CloseHandle(mutex);
     return code;
+}
+
+void Notify(unsigned code) {
+    if (MainProgramRuns())
+        PostMessageW(HWND_BROADCAST, g_App.notifyMsg, code, GetCurrentThreadId());
 }

@@ -87,18 +87,6 @@ void WriteFrameTemplate(TemplateWriter& w, const FrameDesc& d) {
 
 // ---- theme texture, bound at first use -----------------------------------------------------
 
-void EnableTabTexture(HWND frame) {
-    using Fn = HRESULT(WINAPI*)(HWND, DWORD);
-    static Fn fn = nullptr;
-    static bool tried = false;
-    if (!tried) {
-        tried = true;
-        if (HMODULE ux = LoadLibraryW(L"uxtheme.dll"))
-            fn = reinterpret_cast<Fn>(
-                reinterpret_cast<void*>(GetProcAddress(ux, "EnableThemeDialogTexture")));
-    }
-    if (fn) fn(frame, ETDT_ENABLETAB_);
-}
 
 // ---- pages ---------------------------------------------------------------------------------
 
@@ -308,4 +296,17 @@ int RunFrame(FrameDesc* desc) {
         PostQuitMessage(0);
     }
     return got == -1 ? 0 : static_cast<int>(m.wParam);
+}
+
+void EnableTabTexture(HWND frame) {
+    using Fn = HRESULT(WINAPI*)(HWND, DWORD);
+    static Fn fn = nullptr;
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        if (HMODULE ux = LoadLibraryW(L"uxtheme.dll"))
+            fn = reinterpret_cast<Fn>(
+                reinterpret_cast<void*>(GetProcAddress(ux, "EnableThemeDialogTexture")));
+    }
+    if (fn) fn(frame, ETDT_ENABLETAB_);
 }

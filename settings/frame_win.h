@@ -48,6 +48,9 @@ struct FrameDesc {
 // the loop ended otherwise, -1 when the frame could not be created.
 int RunFrame(FrameDesc* desc);
 
+// EnableThemeDialogTexture(dlg, ETDT_ENABLETAB), bound at first use.
+void EnableTabTexture(HWND dlg);
+
 // A page's answer to a message of the page protocol.
 inline INT_PTR PageAnswer(HWND page, LONG_PTR result) {
     SetWindowLongPtrW(page, DWLP_MSGRESULT, result);

@@ -14,8 +14,8 @@ const PageRow kPageRows[kPageCount] = {
     {IDD_PAGE_WHEEL, WheelPageProc},      // "ホイール"
     {IDD_PAGE_WINDOW, WindowPageProc},    // "ウインドウ"
     {IDD_PAGE_OTHER, OtherPageProc},      // "その他"
-    {IDD_PAGE_WHEELRULES, EmptyPageProc}, // "ホイール個別設定"
-    {IDD_PAGE_WNDRULES, EmptyPageProc},   // "ウインドウ個別設定"
+    {IDD_PAGE_WHEELRULES, WheelRulePageProc}, // "ホイール個別設定"
+    {IDD_PAGE_WNDRULES, WindowRulePageProc},  // "ウインドウ個別設定"
     {IDD_PAGE_HOTKEY, EmptyPageProc},     // "ホットキー"
     {IDD_PAGE_BUTTONS, EmptyPageProc},    // "マウスボタン"
 };

@@ -8,6 +8,9 @@
 INT_PTR CALLBACK WheelPageProc(HWND page, UINT msg, WPARAM wp, LPARAM lp);
 INT_PTR CALLBACK WindowPageProc(HWND page, UINT msg, WPARAM wp, LPARAM lp);
 INT_PTR CALLBACK OtherPageProc(HWND page, UINT msg, WPARAM wp, LPARAM lp);
+// Pages 3 and 4: the per-window wheel and window rule lists.
+INT_PTR CALLBACK WheelRulePageProc(HWND page, UINT msg, WPARAM wp, LPARAM lp);
+INT_PTR CALLBACK WindowRulePageProc(HWND page, UINT msg, WPARAM wp, LPARAM lp);
 // A page that edits nothing: it takes no part in OK.
 INT_PTR CALLBACK EmptyPageProc(HWND page, UINT msg, WPARAM wp, LPARAM lp);
 

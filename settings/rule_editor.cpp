@@ -151,7 +151,17 @@ void FillRuleFromWindow(const PickedWindow& w, const PickBoxes& b, PickFields* f
     } else if (b.followTitle) {
         f->id[0] = 0;
     }
+    if (!b.caption) FitRuleText(f->title);
     f->bitness = w.wow64 == 0 ? KW("64bit") : w.wow64 == 1 ? KW("32bit") : KW("");
+}
+
+void FitRuleText(WChar* text) {
+    int n = TextLen(text);
+    while (n > 0 && RuleTextBytes(text) > kRuleTextBytes) {
+        --n;
+        if (n > 0 && text[n] >= 0xDC00 && text[n] <= 0xDFFF) --n; // never half a surrogate pair
+        text[n] = 0;
+    }
 }
 
 int FormatPickMenuText(const WChar* title, const WChar* cls, WChar* out) {

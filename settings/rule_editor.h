@@ -107,7 +107,11 @@ struct PickBoxes {
     bool followTitle; // rule flag 0x10000
     bool fileBound;   // the program-file query is bound
 };
+// A title that is only the rule's name (no "Caption" match) is cut to what the file holds, at
+// a character boundary; criteria are never cut (the editor refuses them when too long).
 void FillRuleFromWindow(const PickedWindow& w, const PickBoxes& boxes, PickFields* fields);
+// Cuts a text to at most kRuleTextBytes in the code page, at a character boundary.
+void FitRuleText(WChar* text);
 
 // Text of one entry of the top-level window menu: the title in double quotes (at most 63
 // units read; longer than 62 becomes its first 60 and "..."), a blank and the class, ending at

@@ -211,6 +211,20 @@ TEST(RuleEditor, TitleFallsBackToFileClassAndId) {
     EXPECT_EQ(U(byId.f.bitness), U(KW("")));
 }
 
+TEST(RuleEditor, PickedLongTitleIsCutOnlyWhenItIsNoCriterion) {
+    WString longTitle(100, KW('\x3042')); // 200 bytes in the code page
+    PickedWindow w{longTitle.c_str(), longTitle.c_str(), KW(""), KW("C"), false, 0, 0};
+    Fill name(KW(""), KW(""), KW(""), KW(""));
+    FillRuleFromWindow(w, {false, false, true, false, true, true}, &name.f);
+    EXPECT_EQ(WString(name.f.title), WString(63, KW('\x3042')))
+        << "126 bytes: the next one would not fit";
+    Fill criterion(KW(""), KW(""), KW(""), KW(""));
+    FillRuleFromWindow(w, {true, false, true, false, true, true}, &criterion.f);
+    EXPECT_EQ(WString(criterion.f.title), longTitle)
+        << "a Caption criterion is left for OK to refuse";
+    EXPECT_EQ(FirstTooLongText(criterion.f.title, KW(""), KW("")), IdcTitle);
+}
+
 TEST(RuleEditor, WindowMenuText) {
     WString t70(70, KW('t')), t62(62, KW('x')), t63(63, KW('y'));
     struct Case {

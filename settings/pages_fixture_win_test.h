@@ -1,0 +1,110 @@
+#pragma once
+// The settings program's pages and dialogs driven as a user does, for the tests of the rule
+// pages, the hotkey and mouse-button pages, the debug dialog and the end-to-end tests with the
+// main program: the editor a page opened, a row selected by click and keys, the window picker
+// dragged, message boxes of a window, pictures once a window is painted.
+#include "settings/setdlg_fixture_win_test.h"
+
+#include <cstdio>
+
+#include "main/notify.h"
+
+namespace setdlg {
+
+using namespace harness;
+
+constexpr int kList = 1162, kEdit = 1163, kNew = 1164, kDelete = 1165, kUp = 1166, kApply = 1168;
+constexpr int kPicker = 1177, kTitle = 1173, kFile = 1174, kClass = 1176, kBitness = 1161;
+
+// The main program's single-instance mutex, as if it ran, so the settings program posts.
+struct FakeMainProgram {
+    HANDLE mutex;
+    FakeMainProgram() {
+        wchar_t name[40];
+        FormatInstanceMutexName(
+            name, 40, static_cast<int32_t>(reinterpret_cast<INT_PTR>(GetDesktopWindow())));
+        mutex = CreateMutexW(nullptr, FALSE, name);
+    }
+    ~FakeMainProgram() { CloseHandle(mutex); }
+};
+
+class PagesTest : public SettingsProgram {
+  protected:
+    // A visible top-level dialog of the program that holds control `id`: the rule editor
+    // (the picker icon), the mouse-button entry editor, the debug dialog.
+    HWND WaitDialogWith(int id) {
+        HWND found = nullptr;
+        WaitUntil(
+            [&] {
+                for (HWND h : WindowsOfProcess(proc.pid(), true))
+                    if (GetDlgItem(h, id)) found = h;
+                return found != nullptr;
+            },
+            kWait);
+        return found;
+    }
+    HWND WaitEditor() { return WaitDialogWith(kPicker); }
+    HWND PageOf(HWND frame, int index) {
+        HWND page = nullptr;
+        WaitUntil(
+            [&] {
+                return CurrentTab(frame) == index && (page = VisiblePage(frame)) &&
+                       GetDlgItem(page, kList);
+            },
+            kWait);
+        return page;
+    }
+    // Selects row `row` as a user does: a click on the first row, then the arrow keys.
+    bool SelectRow(HWND page, int row) {
+        HWND list = GetDlgItem(page, kList);
+        HWND header = FindWindowExW(list, nullptr, L"SysHeader32", nullptr);
+        RECT lr, hr;
+        GetWindowRect(list, &lr);
+        GetWindowRect(header, &hr);
+        if (!Click(lr.left + 60, hr.bottom + 8)) return false;
+        for (int i = 0; i < row; ++i)
+            KeyChord({VK_DOWN});
+        return WaitUntil(
+            [&] {
+                return SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1),
+                                    LVNI_SELECTED) == row;
+            },
+            kWait);
+    }
+    // Drags the picker icon onto (x, y), looks at the outline, and lets go.
+    bool DragPicker(HWND editor, POINT to, const wchar_t* shot) {
+        POINT from = CenterOf(GetDlgItem(editor, kPicker));
+        if (!MouseMove(from.x, from.y) || !MouseButton(kLeft, true)) return false;
+        for (int i = 1; i <= 4; ++i)
+            MouseMove(from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4);
+        if (shot) Shot(GetDesktopWindow(), shot);
+        // Wine: a late pointer event from the X server may put the cursor back where it was
+        // a moment ago; the drop goes where the test means it.
+        PumpFor(100);
+        MouseMove(to.x, to.y);
+        return MouseButton(kLeft, false);
+    }
+    std::wstring Field(HWND dlg, int id) { return TextOf(GetDlgItem(dlg, id)); }
+    // A message box that `owner` shows, and its text.
+    HWND WaitBoxOf(HWND owner, std::wstring* text) {
+        HWND found = nullptr;
+        WaitUntil(
+            [&] {
+                for (HWND h : WindowsOfProcess(proc.pid(), true))
+                    if (GetWindow(h, GW_OWNER) == owner && ClassOf(h) == L"#32770") found = h;
+                return found != nullptr;
+            },
+            kWait);
+        if (found && text) *text = TextOf(GetDlgItem(found, 0xFFFF));
+        return found;
+    }
+    // A picture of a window once its process has painted it.
+    void Shot(HWND h, const wchar_t* name) {
+        DWORD_PTR r;
+        SendMessageTimeoutW(h, WM_NULL, 0, 0, SMTO_NORMAL, kWait, &r);
+        PumpFor(300);
+        SaveWindowPng(h, ShotDir() + name);
+    }
+};
+
+} // namespace setdlg

@@ -1,0 +1,258 @@
+// Pages 3 and 4: the per-window wheel and window rule lists. The RuleList is the page's copy
+// of its file; the list view shows it. The file is written on Apply and on the frame's OK, and
+// only when the list changed since it was loaded or last written, so comments and untouched
+// files stay as they are.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <windowsx.h>
+
+#include <initializer_list>
+
+#include "common/heap.h"
+#include "common/wndutil.h"
+#include "main/notify.h"
+#include "settings/app_win.h"
+#include "settings/list_view.h"
+#include "settings/page_common_win.h"
+#include "settings/pages_win.h"
+#include "settings/resource.h"
+#include "settings/resource_pages.h"
+#include "settings/rule_editor_win.h"
+
+namespace {
+
+struct PageKind {
+    RuleKind kind;
+    const wchar_t* file;
+    const wchar_t* initFile;
+    int columns;
+    unsigned notifyCode;
+};
+const PageKind kPages[2] = {
+    {RuleKindWheel, L"MapFlag.ini", L"InitFlag.ini", 4, KNM_WHEELRULESCHANGED},
+    {RuleKindWindow, L"MapWnd.ini", L"InitWnd.ini", 3, KNM_WINDOWRULESCHANGED},
+};
+
+struct RulePage {
+    const PageKind* kind;
+    RuleList list;
+    HMODULE hookDll;
+    WndPathQuery query;
+    bool filling; // rows are being inserted: their check boxes are no user's change
+};
+
+RulePage* PageOf(HWND page) {
+    return reinterpret_cast<RulePage*>(GetWindowLongPtrW(page, GWLP_USERDATA));
+}
+
+HWND List(HWND page) {
+    return GetDlgItem(page, IDC_RUL_LIST);
+}
+
+void ShowRow(HWND page, RulePage* p, int row) {
+    const RuleItem& r = *p->list.items[row];
+    HWND list = List(page);
+    ListSetCell(list, row, 0, r.title);
+    ListSetCell(list, row, 1, r.file);
+    ListSetCell(list, row, 2, r.cls);
+    if (p->kind->columns > 3) {
+        wchar_t id[16] = L"";
+        if (r.id || (r.flags & kRuleMatchId)) wsprintfW(id, L"%d", r.id);
+        ListSetCell(list, row, 3, id);
+    }
+    p->filling = true;
+    ListSetChecked(list, row, (r.flags & kRuleInUse) != 0);
+    p->filling = false;
+}
+
+// The rows from the list, after any change of order or count.
+void Refill(HWND page, RulePage* p, int select) {
+    HWND list = List(page);
+    SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+    p->filling = true;
+    ListResetRows(list, p->list.count);
+    for (int i = 0; i < p->list.count; ++i)
+        ShowRow(page, p, i);
+    p->filling = false;
+    ListSelectRow(list, select);
+    SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(list, nullptr, TRUE);
+}
+
+void UpdateApply(HWND page, RulePage* p) {
+    EnableWindow(GetDlgItem(page, IDC_RUL_APPLY), p->list.changed);
+}
+
+void Load(HWND page, RulePage* p) {
+    wchar_t noTitle[kRuleTextCap];
+    LoadText(IDS_NO_TITLE, noTitle, kRuleTextCap);
+    int n = 0;
+    for (const wchar_t* name : {p->kind->file, p->kind->initFile}) {
+        int length = 0;
+        char* text = LoadRuleFileText(name, &length);
+        n = RuleListLoad(&p->list, text, length, noTitle);
+        HeapFreeBytes(text);
+        if (n > 0) break;
+    }
+    // The template's rules become the user's when there is no rule file yet.
+    if (n > 0) CopyFileW(p->kind->initFile, p->kind->file, TRUE);
+    Refill(page, p, -1);
+}
+
+void Message(HWND page, UINT textId, const wchar_t* a, const wchar_t* b) {
+    wchar_t format[256], text[1024], caption[64];
+    LoadText(textId, format, 256);
+    LoadText(IDS_SAVE_CAPTION, caption, 64);
+    // The rule's texts go in through the format's %s, never into the format itself.
+    wsprintfW(text, format, a, b);
+    MessageBoxW(page, text, caption, MB_ICONWARNING | MB_OK);
+}
+
+// Writes the file when the list changed; tells the main program only after a write.
+bool Write(HWND page, RulePage* p) {
+    if (!p->list.changed) return true;
+    auto* entries = static_cast<RuleEntryW*>(
+        HeapAlloc(GetProcessHeap(), 0, sizeof(RuleEntryW) * (p->list.count + 1)));
+    if (!entries) return false;
+    RuleListEntries(p->list, entries);
+    int bad = -1;
+    bool ok = WriteRuleFile(p->kind->file, entries, p->list.count, p->list.trailing, &bad) != 0;
+    HeapFree(GetProcessHeap(), 0, entries);
+    if (ok) {
+        p->list.changed = false;
+        Notify(p->kind->notifyCode);
+    } else if (bad >= 0) {
+        ListSelectRow(List(page), bad);
+        Message(page, IDS_RULE_ROW_TOO_LONG, p->list.items[bad]->title, p->kind->file);
+    } else {
+        Message(page, IDS_RULE_WRITE, p->kind->file, nullptr);
+    }
+    UpdateApply(page, p);
+    return ok;
+}
+
+bool Edit(HWND page, RulePage* p, RuleItem* item) {
+    RuleEditorArgs args{p->kind->kind, item, p->query};
+    return RunRuleEditor(page, &args) == IDOK;
+}
+
+void Command(HWND page, RulePage* p, int id) {
+    int sel = ListSelectedRow(List(page));
+    switch (id) {
+    case IDC_RUL_EDIT: {
+        if (sel < 0) return;
+        RuleItem item = *p->list.items[sel];
+        if (Edit(page, p, &item) && RuleListReplace(&p->list, sel, item)) {
+            ShowRow(page, p, sel);
+            ListSelectRow(List(page), sel);
+        }
+        break;
+    }
+    case IDC_RUL_NEW: {
+        int at = -1;
+        if (GetKeyState(VK_CONTROL) < 0 && sel >= 0) {
+            at = RuleListInsert(&p->list, sel, *p->list.items[sel]);
+        } else {
+            wchar_t title[kRuleTextCap];
+            LoadText(IDS_NEW_RULE, title, kRuleTextCap);
+            RuleItem item =
+                NewRuleItem(p->kind->kind, GetKeyState(VK_SHIFT) < 0, g_Settings.WheelFlag, title);
+            if (Edit(page, p, &item)) at = RuleListInsert(&p->list, sel, item);
+        }
+        if (at >= 0) Refill(page, p, at);
+        break;
+    }
+    case IDC_RUL_DELETE:
+        if (sel >= 0) Refill(page, p, RuleListDelete(&p->list, sel));
+        break;
+    case IDC_RUL_UP:
+    case IDC_RUL_DOWN:
+        if (sel >= 0) Refill(page, p, RuleListMove(&p->list, sel, id == IDC_RUL_UP ? -1 : +1));
+        break;
+    case IDC_RUL_APPLY:
+        Write(page, p);
+        SetFocus(List(page));
+        break;
+    }
+    UpdateApply(page, p);
+}
+
+void Notified(HWND page, RulePage* p, NMHDR* n) {
+    if (n->idFrom != IDC_RUL_LIST) return;
+    if (n->code == LVN_ITEMCHANGED) {
+        auto* c = reinterpret_cast<NMLISTVIEW*>(n);
+        bool checked = false;
+        if (p->filling || !ListCheckChanged(c, &checked)) return;
+        RuleListSetChecked(&p->list, c->iItem, checked);
+        UpdateApply(page, p);
+    } else if (n->code == LVN_KEYDOWN) {
+        int id = ListKeyCommand(reinterpret_cast<NMLVKEYDOWN*>(n), IDC_RUL_NEW, IDC_RUL_DELETE,
+                                IDC_RUL_EDIT);
+        if (id) PostMessageW(page, WM_COMMAND, static_cast<WPARAM>(id), 0);
+    } else if (n->code == NM_DBLCLK) {
+        PostMessageW(page, WM_COMMAND, IDC_RUL_EDIT, 0);
+    }
+}
+
+BOOL Init(HWND page, const PageKind* kind) {
+    auto* p =
+        static_cast<RulePage*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(RulePage)));
+    if (!p) return TRUE;
+    p->kind = kind;
+    SetWindowLongPtrW(page, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(p));
+    // The picker's program-file query: the process path from Windows 2000 on, which needs no
+    // hook DLL; the DLL stays loaded for the page's life as its older query requires.
+    if (g_App.platformId >= VER_PLATFORM_WIN32_NT) {
+        p->hookDll = LoadLibraryW(L"KHookW64.dll");
+        if (g_App.osMajor >= 5)
+            p->query = GetWndProcessPathW;
+        else if (p->hookDll)
+            p->query = reinterpret_cast<WndPathQuery>(
+                reinterpret_cast<void*>(GetProcAddress(p->hookDll, "GetWndModuleNameW")));
+    }
+    HWND list = List(page);
+    SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
+                 LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP);
+    AddListColumns(list, IDS_RULE_COLUMNS, kind->columns);
+    Load(page, p);
+    return TRUE;
+}
+
+INT_PTR RulePageProc(HWND page, UINT msg, WPARAM wp, LPARAM lp, const PageKind* kind) {
+    if (msg == WM_INITDIALOG) return Init(page, kind);
+    RulePage* p = PageOf(page);
+    if (!p) return msg == WM_COMMAND ? PageAnswer(page, 1) : FALSE;
+    switch (msg) {
+    case WM_COMMAND:
+        if (LOWORD(wp) == IDOK && lp == 0) return PageAnswer(page, Write(page, p) ? 1 : 2);
+        if (LOWORD(wp) == IDCANCEL && lp == 0) return PageAnswer(page, 1);
+        Command(page, p, LOWORD(wp));
+        return TRUE;
+    case WM_NOTIFY:
+        Notified(page, p, reinterpret_cast<NMHDR*>(lp));
+        return FALSE;
+    case WM_RBUTTONDBLCLK: {
+        POINT at{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+        RevealHiddenControl(page, at, 0);
+        return TRUE;
+    }
+    case WM_DESTROY:
+        RuleListFree(&p->list);
+        if (p->hookDll) FreeLibrary(p->hookDll);
+        SetWindowLongPtrW(page, GWLP_USERDATA, 0);
+        HeapFree(GetProcessHeap(), 0, p);
+        return FALSE;
+    }
+    return FALSE;
+}
+
+} // namespace
+
+INT_PTR CALLBACK WheelRulePageProc(HWND page, UINT msg, WPARAM wp, LPARAM lp) {
+    return RulePageProc(page, msg, wp, lp, &kPages[0]);
+}
+
+INT_PTR CALLBACK WindowRulePageProc(HWND page, UINT msg, WPARAM wp, LPARAM lp) {
+    return RulePageProc(page, msg, wp, lp, &kPages[1]);
+}

@@ -1,0 +1,102 @@
+// The settings program with the real main program: a rule picked from a live window takes
+// effect in Kelo64.exe after the control code. Kept apart from the settings program's own tests, whose test process loads the hook
+// DLL of its folder itself: here the main program's hooks map another copy into this process.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "settings/pages_fixture_win_test.h"
+
+using namespace harness;
+using namespace setdlg;
+
+namespace {
+
+using SettingsWithMain = PagesTest;
+
+// The whole road: a wheel rule made by dragging the picker onto a probe window of another
+// process, saved with Apply, and applied by the real main program after code 4: the wheel
+// scrolls the picked window as the rule says and another window as the global word says.
+TEST_F(SettingsWithMain, PickedRuleTakesEffectInTheWheel) {
+    ASSERT_TRUE(dir.Copy(L"Kelo64.exe"));
+    WriteIni("[FLAGS]\r\nMainFlag=0x0\r\nWheelFlag=0x00030011\r\n");
+    Process kelo = StartKelo(dir);
+    HWND keloWnd = WaitKeloWindow(kelo.pid(), kWait);
+    ASSERT_TRUE(keloWnd);
+    Probe a, b;
+    ASSERT_TRUE(a.Start() && b.Start());
+    auto show = [](Probe& p, const wchar_t* cls, RECT rect, bool scrolls) {
+        WindowSpec s;
+        s.cls = cls;
+        s.title = cls;
+        s.rect = rect;
+        s.style = WS_OVERLAPPEDWINDOW | (scrolls ? WS_VSCROLL : 0);
+        if (scrolls) {
+            s.flags = probe::PF_SCROLLS;
+            s.vscroll = {SB_VERT, 0, 100, 10, 50};
+        }
+        HWND h = p.Create(s);
+        if (h) p.Show(h, SW_SHOWNOACTIVATE);
+        return h;
+    };
+    HWND ruled = show(b, L"KeloWheelRuled", {960, 60, 1260, 300}, true);
+    HWND plain = show(b, L"KeloWheelPlain", {960, 400, 1260, 640}, true);
+    ASSERT_TRUE(ruled && plain);
+
+    HWND frame = Start(L"3");
+    ASSERT_TRUE(frame);
+    HWND page = PageOf(frame, 3);
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(ClickControl(GetDlgItem(page, kNew)));
+    HWND editor = WaitEditor();
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(DragPicker(editor, CenterOf(ruled), L"wheel_rule_editor_picking.png"));
+    ASSERT_TRUE(WaitUntil([&] { return Field(editor, kClass) == L"KeloWheelRuled"; }, kWait));
+    EXPECT_EQ(Field(editor, kTitle), L"KeloWheelRuled") << "a new rule takes the window's caption";
+    EXPECT_EQ(_wcsicmp(Field(editor, kFile).c_str(), b.path().c_str()), 0)
+        << "the probe's program file";
+    // One line per notch, converted to scroll messages.
+    SendMessageW(GetDlgItem(editor, 1125), BM_SETCHECK, BST_CHECKED, 0);
+    SendMessageW(GetDlgItem(editor, 1143), CB_SETCURSEL, 1, 0);
+    Shot(editor, L"wheel_rule_editor.png");
+    std::wstring picked = Field(editor, kFile);
+    ASSERT_TRUE(ClickControl(GetDlgItem(editor, IDOK)));
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(editor); }, kWait));
+    ASSERT_TRUE(ClickControl(GetDlgItem(page, kApply)));
+    ASSERT_TRUE(WaitUntil([&] { return !dir.Read(L"MapFlag.ini").empty(); }, kWait));
+    std::string path(picked.begin(), picked.end());
+    EXPECT_EQ(dir.Read(L"MapFlag.ini"),
+              "0x0061|0x00010015|0|KeloWheelRuled|0|" + path + "|14|KeloWheelRuled\r\n");
+    // The main program rebuilds its image on code 4; it is idle again once it answers.
+    DWORD_PTR r;
+    PumpFor(300);
+    SendMessageTimeoutW(keloWnd, WM_NULL, 0, 0, SMTO_NORMAL, kWait, &r);
+
+    HWND fa = show(a, kProbeClass, {40, 60, 340, 360}, false);
+    ASSERT_TRUE(fa);
+    // Wine routes the wheel to the window under the cursor unless the focused thread holds the
+    // capture; with it, the turn reaches the focused thread first, as on Windows.
+    ASSERT_TRUE(a.Foreground(fa) && a.Focus(fa) && a.SetCapture(fa));
+    auto linesFor = [&](HWND h) {
+        const int64_t mark = b.Mark();
+        const POINT pt = CenterOf(h);
+        if (!Wheel(pt.x, pt.y, -WHEEL_DELTA)) return -1;
+        if (!b.WaitMessage(h, WM_VSCROLL, kWait, nullptr, mark,
+                           [](const Msg& m) { return LOWORD(m.wParam) == SB_ENDSCROLL; }))
+            return -1;
+        int n = 0;
+        for (const Msg& m : b.Messages(mark, h, WM_VSCROLL))
+            n += LOWORD(m.wParam) != SB_ENDSCROLL;
+        return n;
+    };
+    EXPECT_EQ(linesFor(ruled), 1) << "the picked rule";
+    EXPECT_EQ(linesFor(plain), 3) << "the global word";
+    a.ReleaseCapture(fa);
+    EXPECT_EQ(Leave(frame, IDCANCEL), 2u);
+    StopKelo(kelo);
+}
+
+} // namespace

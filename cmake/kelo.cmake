@@ -4,7 +4,8 @@
 #   name_win.cpp        Win32 side, MinGW builds only
 #   name_test.cpp       test of portable logic: native suite, and again under Wine
 #   name_win_test.cpp   test of the Win32 side, under Wine
-#   name_fuzz.cpp       libFuzzer target; its corpus in corpus/name_fuzz/ is replayed natively
+#   name_fuzz.cpp       libFuzzer target; its hand-written seeds in seeds/name_fuzz/ and the
+#                       fuzzer's finds in corpus/name_fuzz/ are replayed natively
 #   name_bench.cpp      Google Benchmark program, native only, run by scripts/bench
 # kelo_module() turns one folder into the libraries <mod>_logic and <mod>_win and the
 # test programs <mod>_tests and <mod>_win_tests.
@@ -14,6 +15,11 @@ set(KELO_WARNINGS -Wall -Wextra -Werror)
 set(KELO_TEST_WARNINGS ${KELO_WARNINGS} -Wno-restrict)
 # Library code follows the hook DLL's rules: no exceptions, no RTTI.
 set(KELO_LIB_FLAGS ${KELO_WARNINGS} -fno-exceptions -fno-rtti)
+# The fuzz build stops at the first sanitizer finding, as the native suite does: an input that
+# UBSan only reported would otherwise join the corpus and break the native replay.
+set(KELO_FUZZ_SANITIZE -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all)
+# A native test that hangs fails instead of holding the suite.
+set(KELO_NATIVE_TEST_TIMEOUT 120)
 
 function(kelo_sources dir)
   file(GLOB all CONFIGURE_DEPENDS ${dir}/*.cpp)
@@ -67,7 +73,7 @@ function(kelo_module mod)
     target_compile_options(${mod}_logic PRIVATE ${KELO_LIB_FLAGS})
     target_link_libraries(${mod}_logic PUBLIC ${logic_deps})
     if(KELO_FUZZ)
-      target_compile_options(${mod}_logic PRIVATE -fsanitize=fuzzer-no-link,address,undefined)
+      target_compile_options(${mod}_logic PRIVATE ${KELO_FUZZ_SANITIZE})
     endif()
     set(logic ${mod}_logic)
   else()
@@ -78,7 +84,7 @@ function(kelo_module mod)
     foreach(f IN LISTS KS_fuzz)
       get_filename_component(stem ${f} NAME_WE)
       add_executable(${stem} ${f})
-      target_compile_options(${stem} PRIVATE ${KELO_WARNINGS} -fsanitize=fuzzer,address,undefined)
+      target_compile_options(${stem} PRIVATE ${KELO_WARNINGS} ${KELO_FUZZ_SANITIZE})
       target_link_options(${stem} PRIVATE -fsanitize=fuzzer,address,undefined)
       target_link_libraries(${stem} PRIVATE ${logic})
     endforeach()
@@ -119,12 +125,14 @@ function(kelo_module mod)
   endif()
   if(NOT WIN32)
     foreach(f IN LISTS KS_fuzz)
-      # The corpus is replayed on every native run, so each finding stays a regression test.
+      # Seeds and corpus are replayed on every native run, so each finding stays a regression test.
       get_filename_component(stem ${f} NAME_WE)
       add_executable(${stem}_replay ${f} ${CMAKE_SOURCE_DIR}/tests/fuzz_replay_main.cpp)
       target_compile_options(${stem}_replay PRIVATE ${KELO_WARNINGS})
       target_link_libraries(${stem}_replay PRIVATE ${logic})
-      add_test(NAME ${stem}_replay COMMAND ${stem}_replay ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${stem})
+      add_test(NAME ${stem}_replay COMMAND ${stem}_replay ${CMAKE_CURRENT_SOURCE_DIR}/seeds/${stem}
+                                                        ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${stem})
+      set_tests_properties(${stem}_replay PROPERTIES TIMEOUT ${KELO_NATIVE_TEST_TIMEOUT})
     endforeach()
     if(benchmark_FOUND)
       foreach(f IN LISTS KS_bench)
@@ -148,6 +156,8 @@ function(kelo_add_test target)
       RESOURCE_LOCK wine_desktop
       TIMEOUT 600
       ENVIRONMENT "KELO_WINE_STATE=${CMAKE_BINARY_DIR}/wine")
+  else()
+    set_tests_properties(${target} PROPERTIES TIMEOUT ${KELO_NATIVE_TEST_TIMEOUT})
   endif()
 endfunction()
 

@@ -1,6 +1,7 @@
 // The main program's load over arbitrary settings texts: it reads nothing outside the text,
 // every limit holds afterwards, and a reload (with allocations failing part-way) frees what
 // the previous load held.
+// fuzz-max-len: 65535 (settings files of 64 KiB or more are never loaded)
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>

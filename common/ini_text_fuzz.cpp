@@ -4,6 +4,7 @@
 //
 // Input: op, section length, key length, value length (UTF-16 units), then the section and
 // key bytes, the value (two bytes a unit), and the rest is the text.
+// fuzz-max-len: 65615 (a settings text below 64 KiB behind the op header and its fields)
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>

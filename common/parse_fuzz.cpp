@@ -1,4 +1,5 @@
 // The number parsers and string scanners against plain reference rules, on arbitrary bytes.
+// fuzz-max-len: 65535 (the scanners read settings and rule texts below 64 KiB)
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

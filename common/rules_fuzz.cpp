@@ -1,6 +1,7 @@
 // Rule file reader on arbitrary bytes: records stay inside the text and are terminated in
 // place, the line count bounds the parse, the image holds what its header says, and what the
 // writer makes of the records reads back the same.
+// fuzz-max-len: 65535 (rule files of 64 KiB or more give no rules)
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +48,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<char> original = text;
     const int lines = CountRuleLines(text.data());
     std::vector<RuleRecord> recs(static_cast<size_t>(lines) + 1);  // room to see a count too low
+    // Fewer slots than rules: the parse stops at its capacity (ASan sees a record written past
+    // the exact-size array). Parsed on a copy, since the parse writes into its text.
+    if (lines > 1) {
+        std::vector<char> copy(text);
+        std::vector<RuleRecord> few(static_cast<size_t>(lines / 2));
+        Check(ParseRuleText(copy.data(), few.data(), static_cast<int>(few.size())) <= lines / 2);
+    }
     std::vector<RuleSpan> spans(recs.size());
     const int n = ParseRuleTextSpans(text.data(), recs.data(), spans.data(), static_cast<int>(recs.size()));
     Check(n >= 0 && n <= lines);

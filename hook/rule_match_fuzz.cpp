@@ -2,6 +2,8 @@
 // shared mapping. Input: five bytes of window facts (options, class, title and path lengths,
 // file-name index), the fact strings, then the image. The image is copied into a block of
 // exactly its size, so any read past the mapping is caught.
+// fuzz-max-len: 1048576 (another process may leave a mapping of any size; a megabyte holds
+// the image of the largest rule file)
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -20,7 +22,8 @@ int ReadTitle(void* ctx, char* buf, int cap) {
     auto* t = static_cast<TitleSource*>(ctx);
     ++t->calls;
     int n = t->len < cap ? t->len : cap;
-    memcpy(buf, t->text, static_cast<size_t>(n));
+    if (n > 0)  // an empty title has no bytes (and a null pointer) behind it
+        memcpy(buf, t->text, static_cast<size_t>(n));
     return t->len;  // may claim more than it wrote
 }
 

@@ -1,5 +1,6 @@
-// Replays every file of the given corpus folders through a fuzz target, so that each input the
-// fuzzer ever kept is checked again (under ASan and UBSan) on every native test run.
+// Replays every file of the given folders (a target's seeds and its corpus) through a fuzz
+// target, so that each input the fuzzer ever kept is checked again (under ASan and UBSan) on
+// every native test run. A folder that does not exist holds nothing; at least one input must.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +15,8 @@ int main(int argc, char** argv) {
     size_t count = 0;
     for (int i = 1; i < argc; ++i) {
         std::error_code ec;
+        if (!std::filesystem::exists(argv[i], ec))
+            continue;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(argv[i], ec)) {
             if (!entry.is_regular_file())
                 continue;

@@ -193,6 +193,66 @@ uint32_t SnapEdgeVisibility(const SnapRect& r, const SnapArea* f) {
     return top | (bottom << 8) | (left << 16) | (right << 24);
 }
 
+// Merges runs of up to `group` touching bands into the span they share; false when more than
+// cap rectangles would come out (the first cap are written then).
+static bool MergeBands(const SnapRect* bands, int nb, int group, SnapRect* out, int cap,
+                       int* count) {
+    int n = 0;
+    for (int i = 0; i < nb;) {
+        SnapRect m = bands[i];
+        int k = 1;
+        while (i + k < nb && k < group) {
+            const SnapRect& b = bands[i + k];
+            const int32_t left = Max32(m.left, b.left);
+            const int32_t right = Min32(m.right, b.right);
+            if (b.top != m.bottom || right <= left) break;
+            m = {left, m.top, right, b.bottom};
+            ++k;
+        }
+        if (n == cap) {
+            *count = n;
+            return false;
+        }
+        out[n++] = m;
+        i += k;
+    }
+    *count = n;
+    return true;
+}
+
+int SnapShapeReduce(SnapRect* rects, int n, SnapRect* out, int cap) {
+    if (!rects || !out || n <= 0 || cap <= 0) return 0;
+    // Empty pieces dropped, in place.
+    int kept = 0;
+    for (int i = 0; i < n; ++i)
+        if (!SnapRectEmpty(rects[i])) rects[kept++] = rects[i];
+    if (kept <= cap) {
+        for (int i = 0; i < kept; ++i) out[i] = rects[i];
+        return kept;
+    }
+    // The widest piece of each band, in place (a band never needs more room than its pieces).
+    int nb = 0;
+    for (int i = 0; i < kept;) {
+        SnapRect widest = rects[i];
+        int j = i + 1;
+        for (; j < kept && rects[j].top == rects[i].top && rects[j].bottom == rects[i].bottom; ++j) {
+            if (static_cast<int64_t>(rects[j].right) - rects[j].left >
+                static_cast<int64_t>(widest.right) - widest.left)
+                widest = rects[j];
+        }
+        rects[nb++] = widest;
+        i = j;
+    }
+    // Runs of touching bands, as short as will fit.
+    int count = 0;
+    for (int64_t group = (nb + cap - 1) / cap; group <= nb; group *= 2) {
+        if (MergeBands(rects, nb, static_cast<int>(group), out, cap, &count)) return count;
+    }
+    // Gaps and disjoint spans keep more pieces apart than fit: the first cap runs stand.
+    MergeBands(rects, nb, nb, out, cap, &count);
+    return count;
+}
+
 static bool RectsEqual(const SnapRect& a, const SnapRect& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }

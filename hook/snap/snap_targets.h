@@ -87,6 +87,15 @@ bool SnapAreaHasPoint(const SnapArea* area, SnapPoint p);
 // The EdgeVisibility word of r against the free area (at most 16 rectangle and 4 point probes).
 uint32_t SnapEdgeVisibility(const SnapRect& r, const SnapArea* freeArea);
 
+// A window region's rectangles (as the system lists them: bands from the top, pieces of one
+// band sharing top and bottom) reduced to at most cap rectangles for the collection. A region
+// that fits is kept as it is; a larger one (a round window has a band per few rows) keeps the
+// widest piece of each band and merges runs of touching bands into the span they all share.
+// Every rectangle written lies inside the region, so what the reduction loses counts as not
+// covering: edges there stay visible, never the reverse. rects is used as scratch. Returns the
+// count.
+int SnapShapeReduce(SnapRect* rects, int n, SnapRect* out, int cap);
+
 // Snap bounds: which rectangle stands for a window. Modes as GetSnapBounds reports them.
 enum SnapBoundsMode { kSnapBoundsWindow = 0, kSnapBoundsRegion = 1, kSnapBoundsFrame = 2 };
 // The compositor path, taken when the compositor renders the window's frame (the attribute

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -212,6 +213,98 @@ TEST(SnapTargets, RegionShapeHidesOnlyWhatItCovers) {
     ASSERT_EQ(c.list.count, 2);
     // Top edge: first quarter (0-25) is partly visible, but its corner is covered: code 1.
     EXPECT_EQ(c.list.vis[1], 0x00010001u);
+}
+
+// The bands of an elliptic region filling a w x h rectangle, as the system lists them: one
+// rectangle per row, rows with the same span merged.
+std::vector<SnapRect> EllipseBands(int32_t w, int32_t h) {
+    std::vector<SnapRect> bands;
+    for (int32_t y = 0; y < h; ++y) {
+        const double dy = (2.0 * y + 1 - h) / h;
+        const double half = 0.5 * w * std::sqrt(1.0 - dy * dy);
+        const int32_t left = static_cast<int32_t>(std::lround(0.5 * w - half));
+        const int32_t right = static_cast<int32_t>(std::lround(0.5 * w + half));
+        if (right <= left) continue;
+        if (!bands.empty() && bands.back().bottom == y && bands.back().left == left &&
+            bands.back().right == right)
+            bands.back().bottom = y + 1;
+        else
+            bands.push_back({left, y, right, y + 1});
+    }
+    return bands;
+}
+
+// Whether r lies inside the union of the pieces (r minus every piece leaves nothing).
+bool Covered(const SnapRect& r, const std::vector<SnapRect>& pieces) {
+    SnapRect storage[kSnapAreaCapDefault];
+    SnapArea a;
+    SnapAreaInit(&a, storage, kSnapAreaCapDefault);
+    SnapAreaAdd(&a, r);
+    for (const SnapRect& p : pieces)
+        if (!SnapAreaSubtract(&a, p)) return false;
+    return a.count == 0;
+}
+
+int64_t Area(const std::vector<SnapRect>& rs) {
+    int64_t sum = 0;
+    for (const SnapRect& r : rs) sum += int64_t(r.right - r.left) * (r.bottom - r.top);
+    return sum;
+}
+
+TEST(SnapShape, ARoundWindowKeepsItsShapeWithinTheCap) {
+    const std::vector<SnapRect> bands = EllipseBands(200, 300);
+    ASSERT_GT(bands.size(), 64u) << "taller than the cap takes as it is";
+    std::vector<SnapRect> scratch = bands;
+    SnapRect out[64];
+    const int n = SnapShapeReduce(scratch.data(), static_cast<int>(scratch.size()), out, 64);
+    ASSERT_GT(n, 0);
+    ASSERT_LE(n, 64);
+    const std::vector<SnapRect> shape(out, out + n);
+    for (const SnapRect& r : shape) EXPECT_TRUE(Covered(r, bands)) << "inside the region";
+    EXPECT_GT(Area(shape), Area(bands) * 9 / 10) << "most of the shape is kept";
+}
+
+TEST(SnapShape, SmallRegionsAndOddInput) {
+    SnapRect out[4];
+    std::vector<SnapRect> two = {{0, 0, 10, 10}, {0, 0, 0, 5}, {20, 0, 30, 10}};
+    EXPECT_EQ(SnapShapeReduce(two.data(), 3, out, 4), 2) << "kept as it is, empty pieces dropped";
+    EXPECT_EQ(out[1].left, 20);
+    // Bands with gaps between them cannot be merged: the first ones that fit stand.
+    std::vector<SnapRect> gaps;
+    for (int32_t i = 0; i < 10; ++i) gaps.push_back({0, i * 10, 50, i * 10 + 5});
+    EXPECT_EQ(SnapShapeReduce(gaps.data(), 10, out, 4), 4);
+    EXPECT_EQ(out[3].top, 30);
+    // Two pieces per band (a ring): the widest one of each band is kept.
+    std::vector<SnapRect> ring;
+    for (int32_t y = 0; y < 8; ++y) {
+        ring.push_back({0, y, 10, y + 1});
+        ring.push_back({20, y, 45, y + 1});
+    }
+    ASSERT_EQ(SnapShapeReduce(ring.data(), 16, out, 4), 4);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(out[i].left, 20);
+    EXPECT_EQ(out[0].bottom - out[0].top, 2);
+    EXPECT_EQ(SnapShapeReduce(nullptr, 3, out, 4), 0);
+    EXPECT_EQ(SnapShapeReduce(two.data(), 3, out, 0), 0);
+}
+
+// A window below a tall round one: its corner under the corner of the round window's box, but
+// outside the round shape, stays visible.
+TEST(SnapTargets, TallRoundWindowHidesItsShapeNotItsBox) {
+    std::vector<SnapRect> scratch = EllipseBands(200, 300);
+    SnapRect out[64];
+    const int n = SnapShapeReduce(scratch.data(), static_cast<int>(scratch.size()), out, 64);
+    FakeWnd round{{0, 0, 200, 300}};
+    round.shape.assign(out, out + n);
+    std::vector<FakeWnd> desk = {round, {{190, 290, 400, 500}}};
+    Collected c;
+    Collect(&c, desk, 0, kMonitor);
+    ASSERT_EQ(c.list.count, 2);
+    EXPECT_EQ(c.list.vis[1], 0u);
+    // Its box alone would have hidden the corner.
+    FakeWnd box{{0, 0, 200, 300}};
+    Collected b;
+    Collect(&b, {box, {{190, 290, 400, 500}}}, 0, kMonitor);
+    EXPECT_EQ(b.list.vis[1], 0x00010001u);
 }
 
 struct BoundsCase {

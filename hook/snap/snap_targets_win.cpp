@@ -3,6 +3,8 @@
 // frame bounds through dwmapi.dll bound at run time.
 #include "hook/snap/snap_targets_win.h"
 
+#include "common/heap.h"
+
 namespace {
 
 // dwmapi.dll: kDwmNotTried until the first use, then its handle, or 0 for good when it does not
@@ -31,22 +33,25 @@ HMODULE LoadDwm() {
 }
 
 // Rectangles of a window region, relative to the window's top-left corner, as the collection
-// wants them; a region with more pieces than fit is passed as its bounding box.
+// wants them: a region with more pieces than fit is reduced to its shape (SnapShapeReduce), its
+// data read into a heap block once per window at the start of a move.
 constexpr int kShapeCap = 64;
+// Beyond this the region is passed as its bounding box: 64 Ki pieces cover any real window.
+constexpr DWORD kRegionDataLimit = sizeof(RGNDATAHEADER) + 65536 * sizeof(RECT);
+static_assert(sizeof(RECT) == sizeof(SnapRect), "a region's rectangles are read as SnapRects");
 
 int RegionShape(HRGN rgn, SnapRect* out) {
-    union {
-        RGNDATA data;
-        char bytes[sizeof(RGNDATAHEADER) + kShapeCap * sizeof(RECT)];
-    } buf;
-    DWORD need = GetRegionData(rgn, 0, nullptr);
-    if (need && need <= sizeof buf && GetRegionData(rgn, sizeof buf, &buf.data) &&
-        buf.data.rdh.iType == RDH_RECTANGLES && buf.data.rdh.nCount <= kShapeCap) {
-        const RECT* r = reinterpret_cast<const RECT*>(buf.data.Buffer);
-        int n = static_cast<int>(buf.data.rdh.nCount);
-        for (int i = 0; i < n; ++i)
-            out[i] = SnapRectOf(r[i]);
-        return n;
+    const DWORD need = GetRegionData(rgn, 0, nullptr);
+    if (need >= sizeof(RGNDATAHEADER) && need <= kRegionDataLimit) {
+        RGNDATA* data = static_cast<RGNDATA*>(HeapAllocBytes(need));
+        int n = 0;
+        if (data && GetRegionData(rgn, need, data) && data->rdh.iType == RDH_RECTANGLES &&
+            data->rdh.nCount <= (need - sizeof(RGNDATAHEADER)) / sizeof(RECT))
+            n = SnapShapeReduce(reinterpret_cast<SnapRect*>(data->Buffer),
+                                static_cast<int>(data->rdh.nCount), out, kShapeCap);
+        HeapFreeBytes(data);
+        if (n > 0)
+            return n;
     }
     RECT box;
     int type = GetRgnBox(rgn, &box);

@@ -3,7 +3,8 @@
 // rectangle, trimmed by its window region, or the compositor's frame bounds), the monitors,
 // and the enumeration that feeds the portable collection of hook/snap/snap_targets.h.
 // Runs once at the start of a move or size, in the moving window's thread. No waits; the only
-// allocations are one scratch GDI region per collection.
+// allocations are one scratch GDI region per collection and, for a window whose region has
+// more pieces than the collection takes, one heap block while that region is read.
 #include <windows.h>
 
 #include <cstdint>

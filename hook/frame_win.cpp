@@ -5,6 +5,7 @@
 #include "common/strutil.h"
 #include "common/version.h"
 #include "hook/roll_win.h"
+#include "hook/snap/movesize_alpha_win.h"
 #include "hook/snap/snap_win.h"
 
 HookShared g_shared __attribute__((section(".shared"), shared)) = {};
@@ -81,8 +82,10 @@ BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
         InterlockedIncrement(&g_shared.attachCount);
     } else if (reason == DLL_PROCESS_DETACH) {
         // Unloaded from a process that goes on running: no window may keep a procedure here.
-        if (!reserved)
+        if (!reserved) {
             SnapReleaseForUnload();
+            MoveSizeReleaseForUnload();
+        }
         InterlockedIncrement(&g_shared.detachCount);
     }
     return TRUE;

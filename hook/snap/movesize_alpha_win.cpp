@@ -129,6 +129,22 @@ void MoveSizeEnd(HWND wnd, UINT msg) {
     Opaque();
 }
 
+void MoveSizeReleaseForUnload() {
+    // The DLL leaves in the middle of a move (its hooks were removed): the end message will not
+    // be seen. A window of this thread is made opaque as at the end; one of another thread is
+    // only given full alpha, since changing its style would send to that thread from here.
+    HWND wnd = g_ms.translucent;
+    if (g_ms.applied && wnd && IsWindow(wnd)) {
+        if (GetWindowThreadProcessId(wnd, nullptr) == GetCurrentThreadId())
+            SetWndLayered(wnd, 0, 255, 0);
+        else
+            SetWndAlpha(wnd, 255);
+    }
+    g_ms.applied = 0;
+    g_ms.translucent = nullptr;
+    g_ms.current = nullptr;
+}
+
 void MoveSizeDestroyed(HWND wnd) {
     // A window destroyed in its loop: the end is reported, so a size tip does not stay up.
     if (wnd && wnd == g_ms.current)

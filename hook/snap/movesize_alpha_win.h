@@ -31,3 +31,5 @@ void MoveSizeSnappedSizing(HWND wnd, WPARAM edge, const RECT* final);
 // WM_CAPTURECHANGED or WM_EXITSIZEMOVE (msg) of any window; WM_DESTROY of any window.
 void MoveSizeEnd(HWND wnd, UINT msg);
 void MoveSizeDestroyed(HWND wnd);
+// The DLL is being unloaded from a running process: a window left translucent is made opaque.
+void MoveSizeReleaseForUnload();

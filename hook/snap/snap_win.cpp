@@ -29,6 +29,16 @@ struct SnapWin {
 };
 SnapWin g_snap;
 
+// The DLL holds a reference on itself from the moment a window is subclassed until the subclass
+// is gone: the main program may remove its hooks (and the system unload the DLL) in the middle
+// of a move, while a procedure put in front of SnapWndProc, or a modal loop inside a forwarded
+// message, still calls or returns into it. The reference is dropped once no SnapWndProc frame
+// is left in the process, by a thread of its own that first lets this one return.
+volatile LONG g_frames;     // SnapWndProc calls running in this process
+volatile LONG g_releaseDue; // the subclass is gone; its reference is still held
+bool g_held;
+constexpr DWORD kUnloadDelayMs = 250;
+
 // Windows whose SnapWndProc could not be taken out because another procedure was put in front
 // of it: SnapWndProc forwards for them until they are destroyed.
 struct StuckSubclass {
@@ -64,6 +74,39 @@ void Pin() {
     GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
                        reinterpret_cast<LPCWSTR>(reinterpret_cast<void*>(&SnapWndProc)), &self);
     g_snap.pinned = true;
+}
+
+void Hold() {
+    HMODULE self = nullptr;
+    if (GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                           reinterpret_cast<LPCWSTR>(reinterpret_cast<void*>(&SnapWndProc)), &self))
+        g_held = true;
+    else
+        Pin(); // no reference to count on: stay for good instead
+}
+
+DWORD WINAPI UnloadLater(void* module) {
+    Sleep(kUnloadDelayMs);
+    FreeLibraryAndExitThread(static_cast<HMODULE>(module), 0);
+}
+
+// The subclass is gone: its reference goes once no SnapWndProc call is running.
+void ReleaseHold() {
+    if (!g_held)
+        return;
+    g_held = false;
+    InterlockedExchange(&g_releaseDue, 1);
+}
+
+void DropHoldIfDue() {
+    if (g_frames != 0 || !InterlockedExchange(&g_releaseDue, 0))
+        return;
+    if (g_snap.pinned)
+        return;
+    // Without a thread the reference stays, and with it the DLL: the safe side.
+    HANDLE t = CreateThread(nullptr, 0, UnloadLater, g_local.module, 0, nullptr);
+    if (t)
+        CloseHandle(t);
 }
 
 bool FindStuck(HWND wnd, WNDPROC* prev, bool* unicode) {
@@ -113,6 +156,7 @@ void EndSubclass(HWND wnd) {
     }
     g_snap.subclassed = false;
     g_snap.wnd = nullptr;
+    ReleaseHold();
 }
 
 bool Subclass(HWND wnd) {
@@ -135,6 +179,7 @@ bool Subclass(HWND wnd) {
         return false;
     }
     g_snap.prev = reinterpret_cast<WNDPROC>(old);
+    Hold();
     return true;
 }
 
@@ -247,8 +292,11 @@ uint32_t SnapBeginMoveSize(HWND wnd) {
     HWND held = g_snap.wnd;
     if (held && !IsWindow(held)) {
         if (InterlockedCompareExchangePointer(reinterpret_cast<PVOID volatile*>(&g_snap.wnd),
-                                              nullptr, held) == held)
+                                              nullptr, held) == held) {
             g_snap.subclassed = false;
+            ReleaseHold();
+            DropHoldIfDue();
+        }
         held = g_snap.wnd;
     }
     if (SnapShouldPrepare(merged, threshold, held != nullptr, style) &&
@@ -264,7 +312,9 @@ uint32_t SnapBeginMoveSize(HWND wnd) {
     return merged;
 }
 
-LRESULT CALLBACK SnapWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+namespace {
+
+LRESULT Serve(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     WNDPROC prev = nullptr;
     bool unicode = true;
     const bool served = wnd == g_snap.wnd && g_snap.subclassed;
@@ -291,11 +341,12 @@ LRESULT CALLBACK SnapWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return result;
     }
     case WM_CAPTURECHANGED:
-        if (served && g_snap.session.stepCode == 0)
-            EndSubclass(wnd);
-        break;
     case WM_EXITSIZEMOVE:
-        if (served)
+        if (!served)
+            break;
+        // The call-window hook may be gone by now: the translucency of the move ends here too.
+        MoveSizeEnd(wnd, msg);
+        if (msg == WM_EXITSIZEMOVE || g_snap.session.stepCode == 0)
             EndSubclass(wnd);
         break;
     case WM_NCDESTROY: {
@@ -311,6 +362,16 @@ LRESULT CALLBACK SnapWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return Forward(prev, unicode, wnd, msg, wParam, lParam);
 }
 
+} // namespace
+
+LRESULT CALLBACK SnapWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    InterlockedIncrement(&g_frames);
+    const LRESULT result = Serve(wnd, msg, wParam, lParam);
+    if (InterlockedDecrement(&g_frames) == 0)
+        DropHoldIfDue();
+    return result;
+}
+
 void SnapCaptureMinMax(const MINMAXINFO* info) {
     if (info && !g_snap.subclassed)
         g_snap.minMax = *info;
@@ -320,6 +381,7 @@ void SnapWindowDestroyed(HWND wnd) {
     // Set back at once: the messages of the destruction then go straight to the window's own
     // procedure.
     EndSubclass(wnd);
+    DropHoldIfDue();
 }
 
 bool SnapIsSubclassed(HWND wnd) {

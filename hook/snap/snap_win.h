@@ -6,9 +6,11 @@
 //
 // At most one window per process is subclassed at a time. Its previous procedure is set back
 // at WM_EXITSIZEMOVE, at WM_CAPTURECHANGED before the first step, when the window is destroyed
-// and when the DLL leaves the process. A procedure that another module put in front of
-// SnapWndProc meanwhile is never cut out of the chain: the DLL then stays in the process and
-// SnapWndProc keeps forwarding for that window.
+// and when the DLL leaves the process. While it is subclassed the DLL holds a reference on
+// itself, so removing the hooks mid-move cannot unload it under the window; SnapWndProc then
+// also ends the move's translucency, which the call-window hook no longer sees. A procedure
+// that another module put in front of SnapWndProc meanwhile is never cut out of the chain: the
+// DLL then stays in the process and SnapWndProc keeps forwarding for that window.
 //
 // Everything runs in the moving window's thread. No allocation per step, no waits besides the
 // window's own answer to WM_GETMINMAXINFO (bounded by 20 ms).

@@ -161,6 +161,27 @@ TEST_F(SnapTargets, RegionBounds) {
     DestroyWindow(w);
 }
 
+// A tall round window (its region has a band per few rows, far more than the collection
+// takes as they are) hides what lies below its shape, not its bounding box: a window whose
+// top-left corner lies in the box's corner, outside the ellipse, keeps every edge visible.
+TEST_F(SnapTargets, TallRoundWindowHidesItsShape) {
+    const RECT round = {300, 100, 500, 400};
+    const RECT below = {490, 390, 700, 600};
+    HWND r = Popup(round, kAbove, probe::PF_ELLIPSE);
+    HWND b = Popup(below);
+    ASSERT_TRUE(r && b);
+    HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+    ASSERT_EQ(GetWindowRgn(r, rgn), COMPLEXREGION);
+    const DWORD bytes = GetRegionData(rgn, 0, nullptr);
+    DeleteObject(rgn);
+    ASSERT_GT((bytes - sizeof(RGNDATAHEADER)) / sizeof(RECT), 64u) << "more pieces than kept as is";
+    SnapTargetList list;
+    CollectSnapTargets(&list, Snap, moving, nullptr, nullptr);
+    const int t = Find(list, below);
+    ASSERT_GE(t, 0);
+    EXPECT_EQ(list.vis[t], 0u);
+}
+
 // Children of one parent: only the moving window's siblings count, within the parent's client.
 TEST_F(SnapTargets, SiblingsOfAChild) {
     HWND parent = Popup({100, 100, 500, 500});

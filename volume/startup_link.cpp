@@ -57,6 +57,17 @@ int StartupLinkPath(const WChar* folder, const WChar* target, const StartupLinkN
   return n;
 }
 
+int StartupLinkPattern(const WChar* folder, WChar* out, int cap) {
+  static const WChar kPattern[] = {'\\', '*', '.', 'l', 'n', 'k'};
+  const int folderLength = Length(folder);
+  if (cap <= 0 || folderLength + 6 >= cap) return 0;
+  int n = 0;
+  for (int i = 0; i < folderLength; ++i) out[n++] = folder[i];
+  for (WChar c : kPattern) out[n++] = c;
+  out[n] = 0;
+  return n;
+}
+
 bool StartupLinkIsLinkName(const WChar* name) {
   static const WChar kExt[] = {'.', 'l', 'n', 'k'};
   const int n = Length(name);

@@ -17,6 +17,10 @@ bool StartupLinkSplit(const WChar* target, StartupLinkName* out);
 int StartupLinkPath(const WChar* folder, const WChar* target, const StartupLinkName& name,
                     WChar* out, int cap);
 
+// The search pattern folder + "\*.lnk" into out (cap units with the terminator). Returns its
+// length, or 0 when the folder cannot hold it (no shortcut would fit there either).
+int StartupLinkPattern(const WChar* folder, WChar* out, int cap);
+
 // Whether a file name found in the folder is a shortcut name: longer than ".lnk" and ending in
 // it, in any letter case.
 bool StartupLinkIsLinkName(const WChar* name);

@@ -68,6 +68,25 @@ TEST(StartupLinkPath, FolderBaseAndExtensionWithinTheCap) {
   EXPECT_EQ(StartupLinkPath(W(longFolder), W(t), n, out, 260), 0);
 }
 
+// A folder of 253 units and the pattern fill the 260 units with the terminator; longer ones
+// (254 and 255 would have been searched) are refused.
+TEST(StartupLinkPattern, FolderThatCannotHoldThePatternIsRefused) {
+  struct Case { int folder; int length; } cases[] = {{20, 26}, {253, 259}, {254, 0}, {255, 0}};
+  for (const Case& c : cases) {
+    U16 folder = ToU16("C:\\") + U16(static_cast<size_t>(c.folder - 3), u'f');
+    WChar out[261];
+    out[260] = 0x7777;
+    EXPECT_EQ(StartupLinkPattern(W(folder), out, 260), c.length) << c.folder;
+    EXPECT_EQ(out[260], 0x7777) << "nothing written past the cap";
+    if (c.length) {
+      EXPECT_EQ(U16(reinterpret_cast<const char16_t*>(out)), folder + ToU16("\\*.lnk"));
+    }
+  }
+  WChar small[8];
+  EXPECT_EQ(StartupLinkPattern(W(ToU16("C:")), small, 8), 0) << "\"C:\\*.lnk\" needs 9";
+  EXPECT_EQ(StartupLinkPattern(W(ToU16("C:")), small, 0), 0);
+}
+
 TEST(StartupLinkIsLinkName, ExtensionInAnyCase) {
   struct Case { const char* name; bool want; } cases[] = {
       {"Kelo64.lnk", true}, {"a.LNK", true}, {"a.Lnk", true}, {".lnk", false},

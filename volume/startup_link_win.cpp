@@ -9,7 +9,6 @@
 namespace {
 
 constexpr int kMaxPath = 260;
-constexpr int kMaxFolder = 255;
 
 // The per-user Startup folder; it is not created when missing.
 int StartupFolder(WCHAR* folder) {
@@ -45,10 +44,9 @@ int WINAPI GetStartupLink(LPCWSTR target, LPWSTR linkPath, int size, int* count)
   if (!target) return 0;
   WCHAR folder[kMaxPath];
   int folderLength = StartupFolder(folder);
-  if (folderLength == 0 || folderLength > kMaxFolder) return 0;
+  if (folderLength == 0) return 0;
   WCHAR pattern[kMaxPath];
-  lstrcpyW(pattern, folder);
-  lstrcatW(pattern, L"\\*.lnk");
+  if (!StartupLinkPattern(folder, pattern, kMaxPath)) return 0;
 
   IShellLinkW* link;
   IPersistFile* file;

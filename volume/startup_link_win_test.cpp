@@ -180,6 +180,50 @@ TEST_F(StartupLink, AFileOfTheNameIsLeftAloneAndUnreadableFilesAreSkipped) {
   EXPECT_EQ(count, 0);
 }
 
+// The Startup folder moved (as the user's shell folders allow) to a path of 253, 254 and 255
+// characters: the search pattern fits the first only. The longer ones are refused before the
+// search, so the count is left alone; no shortcut could lie in them anyway.
+TEST_F(StartupLink, FolderTooLongForThePatternIsRefused) {
+  const wchar_t kKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+  HKEY key;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, kKey, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key),
+            ERROR_SUCCESS);
+  wchar_t saved[MAX_PATH] = {};
+  DWORD savedType = 0, savedSize = sizeof saved;
+  const bool hadValue = RegQueryValueExW(key, L"Startup", nullptr, &savedType,
+                                         reinterpret_cast<BYTE*>(saved), &savedSize) == ERROR_SUCCESS;
+  // A folder of exactly n characters under the temporary folder, made with the long-path prefix.
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  std::wstring base = std::wstring(temp) + L"kelo_startup";
+  struct Case {
+    size_t length;
+    int count;  // what the count holds afterwards; -7: untouched
+  } const cases[] = {{253, 0}, {254, -7}, {255, -7}};
+  for (const Case& c : cases) {
+    std::wstring folder = base;
+    CreateDirectoryW((L"\\\\?\\" + folder).c_str(), nullptr);
+    folder += L"\\" + std::wstring(c.length - folder.size() - 1, L'd');
+    ASSERT_EQ(folder.size(), c.length);
+    CreateDirectoryW((L"\\\\?\\" + folder).c_str(), nullptr);
+    ASSERT_EQ(RegSetValueExW(key, L"Startup", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
+                             static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+    ASSERT_EQ(StartupDir(), folder) << "the shell reports the moved folder";
+    int count = -7;
+    wchar_t buf[MAX_PATH];
+    EXPECT_EQ(dll.GetStartupLink(program.c_str(), buf, MAX_PATH, &count), 0) << c.length;
+    EXPECT_EQ(count, c.count) << c.length;
+    RemoveDirectoryW((L"\\\\?\\" + folder).c_str());
+  }
+  RemoveDirectoryW((L"\\\\?\\" + base).c_str());
+  if (hadValue)
+    RegSetValueExW(key, L"Startup", 0, savedType, reinterpret_cast<const BYTE*>(saved), savedSize);
+  else
+    RegDeleteValueW(key, L"Startup");
+  RegCloseKey(key);
+}
+
 TEST_F(StartupLink, TargetsWithoutADirectoryOrNameAreRefused) {
   for (const wchar_t* bad : {L"Kelo64.exe", L"", L"C:\\Tools\\"}) {
     EXPECT_EQ(dll.CreateStartupLink(bad, nullptr, nullptr), 0) << bad;

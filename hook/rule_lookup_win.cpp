@@ -34,6 +34,12 @@ ForeignPathCache g_foreignPath;
 
 constexpr UINT kTextTimeoutMs = 20;
 
+// Where a window of another thread writes its title. A send that timed out stays queued and
+// may still be handled later, so the answer must not go to a frame that has returned. Threads
+// of the process share it unguarded: a race costs at most a garbled title, never a write
+// outside it.
+char g_titleReply[kRuleTitleCap];
+
 // The title, read only when a rule tests it. GetWindowTextA sends WM_GETTEXT to a window of
 // another thread of this process, which would wait for a hung thread: that one is asked with a
 // time-out instead. Windows of other processes are answered by the system without a send.
@@ -44,11 +50,15 @@ int ReadTitle(void* ctx, char* buf, int cap) {
     DWORD tid = GetWindowThreadProcessId(wnd, &pid);
     int n = 0;
     if (pid == GetCurrentProcessId() && tid != GetCurrentThreadId()) {
+        const int replyCap = cap < kRuleTitleCap ? cap : kRuleTitleCap;
         DWORD_PTR got = 0;
-        if (SendMessageTimeoutA(wnd, WM_GETTEXT, static_cast<WPARAM>(cap),
-                                reinterpret_cast<LPARAM>(buf), SMTO_ABORTIFHUNG, kTextTimeoutMs,
-                                &got))
+        if (SendMessageTimeoutA(wnd, WM_GETTEXT, static_cast<WPARAM>(replyCap),
+                                reinterpret_cast<LPARAM>(g_titleReply), SMTO_ABORTIFHUNG,
+                                kTextTimeoutMs, &got) &&
+            got < static_cast<DWORD_PTR>(replyCap)) {
             n = static_cast<int>(got);
+            CopyMemory(buf, g_titleReply, static_cast<size_t>(n));
+        }
     } else {
         n = GetWindowTextA(wnd, buf, cap);
     }

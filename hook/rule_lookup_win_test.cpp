@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 #include "common/config.h"
@@ -173,6 +174,19 @@ TEST_F(RuleLookup, WindowRulesByTheirOwnCounterAndSwitch) {
     CloseHandle(image);
 }
 
+// Fills the stack below the caller with a pattern, runs `late` below it, and returns how many
+// bytes of the pattern changed meanwhile.
+__attribute__((noinline)) int ScribbledBelow(const std::function<void()>& late) {
+    volatile unsigned char area[32768];
+    for (auto& c : area)
+        c = 0x5A;
+    late();
+    int changed = 0;
+    for (auto& c : area)
+        changed += c != 0x5A;
+    return changed;
+}
+
 // A title rule asks a window of another thread of this process with a time-out, so a hung
 // thread does not hold the hook.
 TEST_F(RuleLookup, TitleOfHungThreadIsNotWaitedFor) {
@@ -211,6 +225,67 @@ TEST_F(RuleLookup, TitleOfHungThreadIsNotWaitedFor) {
     CloseHandle(ctx.created);
     CloseHandle(ctx.release);
     CloseHandle(ctx.woke);
+}
+
+// A window of another thread that starts on WM_GETTEXT but answers after the time-out: the
+// lookup has returned by then, and the late answer must not land in the stack where its frames
+// were. (Wine drops a send that timed out before the receiver took it, where Windows still
+// delivers it; a slow answer shows the late write on both.)
+TEST_F(RuleLookup, TitleAnsweredLateLandsOutsideTheReturnedFrames) {
+    Image img(dir, "0x81|0x5|0|Slow title|-1||0|\r\n", 252);
+    ASSERT_NE(img.handle, nullptr);
+    struct Ctx {
+        HWND wnd;
+        WNDPROC orig;
+        HANDLE created, asked, answer, answered;
+    };
+    static Ctx ctx;
+    ctx = {nullptr, nullptr, CreateEventW(nullptr, TRUE, FALSE, nullptr),
+           CreateEventW(nullptr, TRUE, FALSE, nullptr), CreateEventW(nullptr, TRUE, FALSE, nullptr),
+           CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    HANDLE thread = CreateThread(
+        nullptr, 0,
+        [](void*) -> DWORD {
+            ctx.wnd = MakeWindow(L"KeloRuleWndSlow", L"Slow title");
+            ctx.orig = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+                ctx.wnd, GWLP_WNDPROC,
+                reinterpret_cast<LONG_PTR>(+[](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+                    if (m != WM_GETTEXT)
+                        return CallWindowProcW(ctx.orig, h, m, w, l);
+                    SetEvent(ctx.asked);
+                    WaitForSingleObject(ctx.answer, 5000);
+                    const LRESULT r = CallWindowProcW(ctx.orig, h, m, w, l);
+                    SetEvent(ctx.answered);
+                    return r;
+                })));
+            SetEvent(ctx.created);
+            MSG m;
+            while (GetMessageW(&m, nullptr, 0, 0) > 0)
+                DispatchMessageW(&m);
+            return 0;
+        },
+        nullptr, 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+    ASSERT_EQ(WaitForSingleObject(ctx.created, 5000), WAIT_OBJECT_0);
+    uint32_t value = 0;
+    EXPECT_EQ(LookupWheelRule(ctx.wnd, 252, nullptr, 0, &value, nullptr), 0u)
+        << "the answer came too late to match";
+    EXPECT_EQ(WaitForSingleObject(ctx.asked, 0), WAIT_OBJECT_0) << "the window took the request";
+    EXPECT_EQ(ScribbledBelow([] {
+                  SetEvent(ctx.answer);
+                  WaitForSingleObject(ctx.answered, 5000);
+                  // Answered once the thread takes the next message: the ANSI copy of the text
+                  // is written when the window procedure has returned.
+                  DWORD_PTR r = 0;
+                  SendMessageTimeoutW(ctx.wnd, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &r);
+              }),
+              0);
+    PostMessageW(ctx.wnd, WM_CLOSE, 0, 0);
+    PostThreadMessageW(GetThreadId(thread), WM_QUIT, 0, 0);
+    WaitForSingleObject(thread, 5000);
+    CloseHandle(thread);
+    for (HANDLE h : {ctx.created, ctx.asked, ctx.answer, ctx.answered})
+        CloseHandle(h);
 }
 
 }  // namespace

@@ -63,22 +63,23 @@ TEST(GetVersionText, JoinsTheNamedValues) {
         const wchar_t* legal;
         const wchar_t* comments;
         std::wstring text;
+        int values; // values found: each one's length as read counts its terminator
     };
     const Case cases[] = {
-        {nullptr, nullptr, nullptr, L"Kelo64"},
-        {L" Ver.", nullptr, nullptr, L"Kelo64 Ver.1.73.0.1"},
-        {L" ", L"\r\n", nullptr, L"Kelo64 1.73.0.1\r\nCopyright (C) 2026 Kelo64 Project"},
+        {nullptr, nullptr, nullptr, L"Kelo64", 1},
+        {L" Ver.", nullptr, nullptr, L"Kelo64 Ver.1.73.0.1", 2},
+        {L" ", L"\r\n", nullptr, L"Kelo64 1.73.0.1\r\nCopyright (C) 2026 Kelo64 Project", 3},
         // There are no comments: their separator is left out too.
-        {L" ", nullptr, L" - ", L"Kelo64 1.73.0.1"},
+        {L" ", nullptr, L" - ", L"Kelo64 1.73.0.1", 2},
     };
     for (const Case& c : cases) {
         wchar_t buf[128];
         const int n = GetVersionText(dll.c_str(), buf, 128, c.version, c.legal, c.comments);
         EXPECT_EQ(std::wstring(buf), c.text);
         EXPECT_EQ(n, static_cast<int>(c.text.size()));
-        // Without a buffer: at least the space needed.
-        EXPECT_GE(GetVersionText(dll.c_str(), nullptr, 0, c.version, c.legal, c.comments),
-                  static_cast<int>(c.text.size()));
+        // Without a buffer: the space needed, the value lengths as read plus the separators.
+        EXPECT_EQ(GetVersionText(dll.c_str(), nullptr, 0, c.version, c.legal, c.comments),
+                  static_cast<int>(c.text.size()) + c.values);
     }
     // Pieces are cut to the space left; the product name is taken only whole.
     wchar_t small[7];

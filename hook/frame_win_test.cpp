@@ -169,9 +169,15 @@ TEST_F(HookFrame, ModuleNameOfAHungThreadFailsWithinItsBound) {
     ASSERT_NE(wnd, nullptr);
     ASSERT_TRUE(probe.Hang(wnd, 2000));
     wchar_t path[MAX_PATH];
-    DWORD start = GetTickCount();
+    LARGE_INTEGER freq, t0, t1;
+    QueryPerformanceFrequency(&freq);
+    QueryPerformanceCounter(&t0);
     EXPECT_EQ(dll.GetWndModuleNameW(wnd, path, MAX_PATH), 0);
-    EXPECT_LT(GetTickCount() - start, 1500u);
+    QueryPerformanceCounter(&t1);
+    const double ms = 1000.0 * static_cast<double>(t1.QuadPart - t0.QuadPart) / static_cast<double>(freq.QuadPart);
+    // The bound is 200 ms; the slack covers setting and removing the one-shot hook.
+    EXPECT_GE(ms, 150.0) << "it waits for an answer";
+    EXPECT_LT(ms, 400.0);
 }
 
 TEST_F(HookFrame, DllCountFollowsTheProcessesThatMapIt) {

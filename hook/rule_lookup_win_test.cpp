@@ -95,9 +95,18 @@ TEST_F(RuleLookup, WheelLookupIsCachedPerWindowAndCounter) {
     HWND other = MakeWindow(kClassA, L"Other");
     EXPECT_EQ(LookupWheelRule(other, 211, nullptr, 0, &value, nullptr), 0u);
     EXPECT_EQ(LookupWheelRule(wnd, 211, nullptr, 0, &value, nullptr), 0u);
-    DestroyWindow(other);
-    // A missing image counts as no match, and so is cached.
+    // A missing image counts as no match, and so is cached: an image published under that
+    // counter afterwards is not seen until another window has been looked up.
     EXPECT_EQ(LookupWheelRule(wnd, 212, nullptr, 0, &value, nullptr), 0u);
+    Image later(dir, "0x41|0x7|0||-1||12|KeloRuleWndA\r\n", 212);
+    ASSERT_NE(later.handle, nullptr);
+    EXPECT_EQ(LookupWheelRule(wnd, 212, nullptr, 0, &value, nullptr), 0u) << "the cached miss";
+    EXPECT_EQ(LookupWheelRule(other, 212, nullptr, 0, &value, nullptr), 0x41u)
+        << "a fresh lookup sees it";
+    value = 0;
+    EXPECT_EQ(LookupWheelRule(wnd, 212, nullptr, 0, &value, nullptr), 0x41u);
+    EXPECT_EQ(value, 0x7u);
+    DestroyWindow(other);
 }
 
 TEST_F(RuleLookup, NewCounterAppliesTheNewImage) {

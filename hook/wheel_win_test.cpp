@@ -453,7 +453,9 @@ TEST_F(Wheel, UnconvertedQuarterTurnKeepsItsDelta) {
 }
 
 // A window without a bar of its own scrolls the scroll-bar control beside it: the bar's parent
-// receives the scroll messages with the control in lParam.
+// receives the scroll messages with the control in lParam. The bar beside the view is found
+// only through the widening of the view by a bar's thickness; without it the search would go
+// on over the whole parent and take the other bar, which is level with the point.
 TEST_F(Wheel, ScrollBarControlBesideTheWindow) {
     dll.SetHookFlag(0, WheelToPoint | WheelToVScroll | ScrollBarSearch | Lines(2), 0, 0);
     HWND fa = MakeFocused();
@@ -461,8 +463,10 @@ TEST_F(Wheel, ScrollBarControlBesideTheWindow) {
     HWND top = MakeTop(b, {420, 60, 720, 360});
     ASSERT_NE(top, nullptr);
     HWND view = b->CreateChild(top, {0, 0, 200, 200}, 1);
-    HWND bar = b->CreateChild(top, {200, 0, 220, 200}, 2, L"ScrollBar", WS_CHILD | WS_VISIBLE | SBS_VERT);
-    ASSERT_TRUE(view && bar);
+    const DWORD barStyle = WS_CHILD | WS_VISIBLE | SBS_VERT;
+    HWND bar = b->CreateChild(top, {200, 0, 215, 80}, 2, L"ScrollBar", barStyle);
+    HWND level = b->CreateChild(top, {250, 40, 265, 200}, 3, L"ScrollBar", barStyle);
+    ASSERT_TRUE(view && bar && level);
     ASSERT_TRUE(TakeFocus());
     const int64_t mb = b->Mark();
     const POINT pt = CenterOf(view);
@@ -520,10 +524,14 @@ TEST_F(Wheel, DesktopIconViewLosesCtrlWhileDesktopVolumeIsOn) {
         SCOPED_TRACE(c.mainFlag);
         dll.SetHookFlag(c.mainFlag, WheelToPoint, 0, 0);
         Msg got;
+        uint32_t held = 0;
         // Wine drops injected modifiers when it re-reads the X keyboard (a focus change anywhere on
-        // the display); a turn that lost them on the way is repeated, at most three times.
+        // the display); a turn that lost them on the way is repeated, at most three times. Whether
+        // both were held is read from the wheel report's key byte, which the hook takes when the
+        // turn arrives: a view that lacks Ctrl only shows something when Ctrl was down.
         for (int attempt = 0; attempt < 3; ++attempt) {
             const int64_t mb = b->Mark();
+            const size_t reports = owner->records().size();
             ASSERT_TRUE(MouseMove(pt.x, pt.y));
             ASSERT_TRUE(Press(VK_SHIFT));
             ASSERT_TRUE(Press(VK_CONTROL));
@@ -531,9 +539,14 @@ TEST_F(Wheel, DesktopIconViewLosesCtrlWhileDesktopVolumeIsOn) {
             ASSERT_TRUE(Release(VK_CONTROL));
             ASSERT_TRUE(Release(VK_SHIFT));
             ASSERT_TRUE(b->WaitMessage(icons, WM_MOUSEWHEEL, kWait, &got, mb));
-            if (LOWORD(got.wParam) == c.keys)
+            const int r = WaitReport(reports);
+            ASSERT_GE(r, 0) << "wheel report to the owner";
+            held = static_cast<uint32_t>(owner->records()[static_cast<size_t>(r)].wParam >> 24) & 0xFF;
+            if ((held & (MK_SHIFT | MK_CONTROL)) == (MK_SHIFT | MK_CONTROL))
                 break;
         }
+        ASSERT_EQ(held & (MK_SHIFT | MK_CONTROL), static_cast<uint32_t>(MK_SHIFT | MK_CONTROL))
+            << "Shift and Ctrl were down when the turn arrived";
         EXPECT_EQ(LOWORD(got.wParam), c.keys);
         EXPECT_EQ(static_cast<short>(HIWORD(got.wParam)), WHEEL_DELTA);
     }

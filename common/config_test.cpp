@@ -328,6 +328,23 @@ TEST(ConfigLoad, DesktopClassNameAtMost31Characters) {
     EXPECT_EQ(Utf8(tooLong.s.DesktopClassName), "");
 }
 
+// The key's own limit wins over a buffer larger than it needs: a longer value reads as empty.
+TEST(ConfigDictionary, KeyTextLimitWinsOverALargerBuffer) {
+    const std::string name31(31, 'D');
+    struct Case {
+        std::string value;
+        int length;
+    } const cases[] = {{name31, 31}, {name31 + "E", 0}, {"", 0}};
+    for (const Case& c : cases) {
+        const std::string text = "[FLAGS]\nDesktopClassName=" + c.value + "\n";
+        WChar big[CfgTextCap(CfgDesktopClassName) * 4];
+        EXPECT_EQ(CfgGetText(CfgDesktopClassName, big, CfgTextCap(CfgDesktopClassName) * 4, text.c_str()),
+                  c.length)
+            << c.value.size();
+        EXPECT_EQ(Utf8(big), c.length ? c.value : "");
+    }
+}
+
 TEST(ConfigLoad, SeparatorAndCloseProgmanCls) {
     const std::string cls259(259, 'c');
     const std::string cls260(260, 'c');

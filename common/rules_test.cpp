@@ -113,6 +113,24 @@ TEST(RuleFile, LineCountBoundsTheParse) {
     EXPECT_EQ(Parse(text), (std::vector<Rule>{{0, 0, 0, "", 0, "", "B"}, Short("0")}));
 }
 
+// The record array is the parser's last bound against the text: with fewer slots than rules it
+// stops at its capacity and writes nothing beyond it.
+TEST(RuleFile, ParseStopsAtTheRecordCapacity) {
+    struct Case {
+        int cap;
+        int parsed;
+    } const cases[] = {{0, 0}, {1, 1}, {2, 2}, {5, 5}, {6, 5}};
+    for (const Case& c : cases) {
+        std::string text = "A\r\nB\r\n;note\r\nC\r\n0x1|0|0|t|-1||1|D\r\nE";
+        // Exactly `cap` records on the heap, so ASan sees one written past them.
+        std::vector<RuleRecord> recs(static_cast<size_t>(c.cap));
+        EXPECT_EQ(ParseRuleText(text.data(), recs.data(), c.cap), c.parsed) << c.cap;
+        if (c.parsed >= 2) {
+            EXPECT_EQ(std::string(recs[1].cls), "B") << c.cap;
+        }
+    }
+}
+
 #ifndef _WIN32
 TEST(RuleFile, AllocationFailureGivesNoRules) {
     std::string text = "Edit\r\n";

@@ -108,6 +108,47 @@ TEST(SnapStep, EqualDistancesSnapToTheRight) {
     EXPECT_EQ(d.Move(At(5, 300, 1910, 100), {55, 310}), At(10, 300, 1910, 100));
 }
 
+// One move step applied: on each axis the nearer side within the distance moves the window; on
+// equal distances the right and the bottom side win, whatever the signs.
+struct MoveDeltaCase {
+    const char* name;
+    SnapDeltas d;
+    uint32_t sides;
+    int32_t dx, dy; // how far the window moves
+};
+
+const MoveDeltaCase kMoveDeltaCases[] = {
+    {"left and right equal: right", {3, 50, 3, 50}, kSnapSideRight, 3, 0},
+    {"equal with opposite signs: right", {-3, 50, 3, 50}, kSnapSideRight, 3, 0},
+    {"equal the other way round: right", {3, 50, -3, 50}, kSnapSideRight, -3, 0},
+    {"left nearer", {2, 50, 3, 50}, kSnapSideLeft, -2, 0},
+    {"right nearer", {3, 50, 2, 50}, kSnapSideRight, 2, 0},
+    {"top and bottom equal: bottom", {50, 3, 50, 3}, kSnapSideBottom, 0, 3},
+    {"equal with opposite signs: bottom", {50, -4, 50, 4}, kSnapSideBottom, 0, 4},
+    {"top nearer", {50, 2, 50, 3}, kSnapSideTop, 0, -2},
+    {"bottom nearer", {50, 3, 50, -2}, kSnapSideBottom, 0, -2},
+    {"left within, right beyond", {3, 50, 15, 50}, kSnapSideLeft, -3, 0},
+    {"at the distance nothing moves", {10, -10, 10, 10}, 0, 0, 0},
+    {"both axes", {3, 2, 3, 3}, kSnapSideRight | kSnapSideTop, 3, -2},
+};
+
+class MoveDeltaTable : public ::testing::TestWithParam<MoveDeltaCase> {};
+
+TEST_P(MoveDeltaTable, TieBreaks) {
+    const MoveDeltaCase& c = GetParam();
+    SnapRect r = {100, 100, 200, 200};
+    SnapDeltas d = c.d;
+    EXPECT_EQ(ApplySnapDeltas(&r, &d, kSnapStepMove, 10, {}), c.sides) << c.name;
+    EXPECT_EQ(r, Offset({100, 100, 200, 200}, c.dx, c.dy)) << c.name;
+    // The side applied is in contact now, and the other side's distance moved with it.
+    if (c.sides & (kSnapSideLeft | kSnapSideRight)) {
+        EXPECT_EQ((c.sides & kSnapSideLeft) ? d.left : d.right, 0) << c.name;
+        EXPECT_EQ((c.sides & kSnapSideLeft) ? d.right : d.left, c.d.left + c.d.right) << c.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Snap, MoveDeltaTable, ::testing::ValuesIn(kMoveDeltaCases));
+
 TEST(SnapStep, KeyOverrideActsStepByStep) {
     Drag d(At(300, 300, 200, 100));
     d.Move(At(301, 300, 200, 100), {351, 310});

@@ -84,6 +84,10 @@ const VisCase kVisCases[] = {
     {"top-right corner pixel covered", {{99, -10, 120, 1}}, kMonitor, 0x01000010},
     {"bottom half covered", {{-10, 50, 200, 200}}, kMonitor, 0x60600800},
     {"top band covered", {{-10, -10, 200, 60}}, kMonitor, 0x06060008},
+    // A hidden horizontal edge hides the corners of the vertical ones, which are still visible
+    // right below or above it: start (end) code 1 on both sides, not 0.
+    {"only the top row covered", {{-10, -10, 200, 1}}, kMonitor, 0x01010008},
+    {"only the bottom row covered", {{-10, 99, 200, 200}}, kMonitor, 0x10100800},
     {"a gap in the middle of the top edge is not expressed", {{40, -10, 60, 5}}, kMonitor, 0},
     {"two windows together hide the right half",
      {{50, -10, 200, 50}, {50, 50, 200, 200}},
@@ -387,6 +391,23 @@ TEST(SnapArea, SubtractThatDoesNotFitLeavesTheAreaUnchanged) {
     EXPECT_FALSE(SnapAreaHasPoint(&a, {49, 49}));
     EXPECT_TRUE(SnapAreaHasPoint(&a, {50, 49}));
     EXPECT_TRUE(SnapAreaHasPoint(&a, {49, 50}));
+}
+
+TEST(SnapArea, AddToAFullAreaIsRefused) {
+    struct {
+        SnapRect storage[2];
+        SnapRect guard;
+    } mem;
+    mem.guard = {7, 7, 7, 7};
+    SnapArea a;
+    SnapAreaInit(&a, mem.storage, 2);
+    EXPECT_TRUE(SnapAreaAdd(&a, {0, 0, 10, 10}));
+    EXPECT_TRUE(SnapAreaAdd(&a, {20, 0, 30, 10}));
+    EXPECT_FALSE(SnapAreaAdd(&a, {40, 0, 50, 10}));
+    EXPECT_EQ(a.count, 2);
+    EXPECT_EQ(mem.guard.left, 7) << "nothing written past the storage";
+    EXPECT_FALSE(SnapAreaHasPoint(&a, {45, 5}));
+    EXPECT_TRUE(SnapAreaAdd(&a, {60, 0, 60, 10})) << "an empty rectangle needs no room";
 }
 
 TEST(SnapArea, OverlappingRectanglesAndFullRemoval) {

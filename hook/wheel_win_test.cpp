@@ -528,8 +528,13 @@ TEST_F(Wheel, DesktopIconViewLosesCtrlWhileDesktopVolumeIsOn) {
         // Wine drops injected modifiers when it re-reads the X keyboard (a focus change anywhere on
         // the display); a turn that lost them on the way is repeated, at most three times. Whether
         // both were held is read from the wheel report's key byte, which the hook takes when the
-        // turn arrives: a view that lacks Ctrl only shows something when Ctrl was down.
+        // turn arrives and re-posts with the turn: a view that lacks Ctrl only shows something
+        // when Ctrl was down. A turn that Wine handed to the view itself (the focused window lost
+        // the capture) carries the X server's keys instead, and is repeated too.
         for (int attempt = 0; attempt < 3; ++attempt) {
+            if (attempt && !HoldsFocusAndCapture(focused)) {
+                ASSERT_TRUE(TakeFocus());
+            }
             const int64_t mb = b->Mark();
             const size_t reports = owner->records().size();
             ASSERT_TRUE(MouseMove(pt.x, pt.y));
@@ -542,7 +547,12 @@ TEST_F(Wheel, DesktopIconViewLosesCtrlWhileDesktopVolumeIsOn) {
             const int r = WaitReport(reports);
             ASSERT_GE(r, 0) << "wheel report to the owner";
             held = static_cast<uint32_t>(owner->records()[static_cast<size_t>(r)].wParam >> 24) & 0xFF;
-            if ((held & (MK_SHIFT | MK_CONTROL)) == (MK_SHIFT | MK_CONTROL))
+            if ((held & (MK_SHIFT | MK_CONTROL)) != (MK_SHIFT | MK_CONTROL) ||
+                !HoldsFocusAndCapture(focused)) {
+                held = 0;
+                continue;
+            }
+            if (LOWORD(got.wParam) == c.keys)
                 break;
         }
         ASSERT_EQ(held & (MK_SHIFT | MK_CONTROL), static_cast<uint32_t>(MK_SHIFT | MK_CONTROL))

@@ -12,6 +12,8 @@
 // rather than always as a dead process.)
 #include <windows.h>
 
+#include <tlhelp32.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -128,6 +130,35 @@ bool Translucent(HWND h, BYTE want) {
            GetLayeredWindowAttributes(h, &key, &alpha, &flags) && alpha == want;
 }
 
+// Copies of the hook DLL from other folders that this process has loaded: the system loads
+// one into every process when another program (a main program that still runs) has hooks set.
+std::wstring ForeignCopies(const std::wstring& own) {
+    std::wstring found;
+    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, 0);
+    if (snap == INVALID_HANDLE_VALUE) return found;
+    MODULEENTRY32W me = {};
+    me.dwSize = sizeof me;
+    for (BOOL ok = Module32FirstW(snap, &me); ok; ok = Module32NextW(snap, &me)) {
+        if (!lstrcmpiW(me.szModule, L"KHookW64.dll") && lstrcmpiW(me.szExePath, own.c_str()))
+            found += std::wstring(me.szExePath) + L" ";
+    }
+    CloseHandle(snap);
+    return found;
+}
+
+// Whether a main program runs on the desktop; its hooks would reach the scenario's window.
+bool MainProgramRuns() {
+    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snap == INVALID_HANDLE_VALUE) return false;
+    PROCESSENTRY32W pe = {};
+    pe.dwSize = sizeof pe;
+    bool runs = false;
+    for (BOOL ok = Process32FirstW(snap, &pe); ok && !runs; ok = Process32NextW(snap, &pe))
+        runs = !lstrcmpiW(pe.szExeFile, L"Kelo64.exe");
+    CloseHandle(snap);
+    return runs;
+}
+
 bool WaitSteps(LONG n, DWORD ms) {
     return WaitUntil([n] { return g_steps >= n; }, ms);
 }
@@ -143,8 +174,9 @@ TEST(SnapUnloadScenario, DISABLED_Run) {
         *e = CreateEventW(nullptr, TRUE, FALSE, nullptr);
 
     HookExports dll;
-    ASSERT_EQ(GetModuleHandleW(L"KHookW64.dll"), nullptr);
-    ASSERT_TRUE(dll.Load(BinPath(L"KHookW64.dll")));
+    const std::wstring path = BinPath(L"KHookW64.dll");
+    ASSERT_EQ(GetModuleHandleW(path.c_str()), nullptr);
+    ASSERT_TRUE(dll.Load(path));
     MessageRecorder owner(kCallWndMsg);
     DWORD tid = 0;
     HANDLE thread = CreateThread(nullptr, 0, WindowThread, nullptr, 0, &tid);
@@ -198,12 +230,13 @@ TEST(SnapUnloadScenario, DISABLED_Run) {
     EXPECT_EQ(r.left, g_variant == kAlphaOnly ? 5 : 0) << "the move snaps to its end";
     EXPECT_TRUE(WaitUntil([] { return Opaque(g_wnd); }, 1000)) << "opaque again";
     if (g_variant == kFront) {
-        EXPECT_NE(GetModuleHandleW(L"KHookW64.dll"), nullptr)
+        EXPECT_NE(GetModuleHandleW(path.c_str()), nullptr)
             << "a procedure in front still calls into it: it stays";
     } else {
-        EXPECT_TRUE(WaitUntil([] { return GetModuleHandleW(L"KHookW64.dll") == nullptr; }, 3000))
+        EXPECT_TRUE(WaitUntil([&] { return GetModuleHandleW(path.c_str()) == nullptr; }, 3000))
             << "it leaves once nothing of it is in use";
     }
+    EXPECT_EQ(ForeignCopies(path), L"") << "another program's hooks reached this process";
     DWORD_PTR answer = 0;
     EXPECT_TRUE(SendMessageTimeoutW(g_wnd, WM_NULL, 0, 0, SMTO_NORMAL, 2000, &answer));
     PostMessageW(g_wnd, WM_CLOSE, 0, 0);
@@ -215,6 +248,8 @@ TEST(SnapUnloadScenario, DISABLED_Run) {
 class SnapUnload : public ::testing::TestWithParam<const wchar_t*> {};
 
 TEST_P(SnapUnload, MidMoveLeavesTheProgramAliveAndTheWindowOpaque) {
+    // A main program of an earlier test that is still on its way out keeps its hooks until then.
+    ASSERT_TRUE(WaitUntil([] { return !MainProgramRuns(); }, 15000)) << "a main program runs";
     wchar_t self[MAX_PATH];
     ASSERT_GT(GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
     std::wstring cmd = L"\"" + std::wstring(self) +

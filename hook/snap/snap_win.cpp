@@ -33,7 +33,9 @@ SnapWin g_snap;
 // is gone: the main program may remove its hooks (and the system unload the DLL) in the middle
 // of a move, while a procedure put in front of SnapWndProc, or a modal loop inside a forwarded
 // message, still calls or returns into it. The reference is dropped once no SnapWndProc frame
-// is left in the process, by a thread of its own that first lets this one return.
+// is left in the process: at once while hooks are installed (the system keeps the DLL for
+// them), otherwise by a thread of its own that first lets this one return, since it may be the
+// last reference.
 volatile LONG g_frames;     // SnapWndProc calls running in this process
 volatile LONG g_releaseDue; // the subclass is gone; its reference is still held
 bool g_held;
@@ -103,6 +105,11 @@ void DropHoldIfDue() {
         return;
     if (g_snap.pinned)
         return;
+    if (g_shared.getMsg.owner || g_shared.callWnd.owner || g_shared.mouse.owner ||
+        g_shared.debug.owner) {
+        FreeLibrary(g_local.module);
+        return;
+    }
     // Without a thread the reference stays, and with it the DLL: the safe side.
     HANDLE t = CreateThread(nullptr, 0, UnloadLater, g_local.module, 0, nullptr);
     if (t)

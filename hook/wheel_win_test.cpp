@@ -547,16 +547,22 @@ TEST_F(Wheel, DesktopIconViewLosesCtrlWhileDesktopVolumeIsOn) {
             const int r = WaitReport(reports);
             ASSERT_GE(r, 0) << "wheel report to the owner";
             held = static_cast<uint32_t>(owner->records()[static_cast<size_t>(r)].wParam >> 24) & 0xFF;
-            if ((held & (MK_SHIFT | MK_CONTROL)) != (MK_SHIFT | MK_CONTROL) ||
-                !HoldsFocusAndCapture(focused)) {
-                held = 0;
-                continue;
+            // Where Ctrl must be stripped, only a turn that had it counts; where it must stay,
+            // a turn that shows it is enough.
+            if (c.mainFlag & DesktopVolume) {
+                if ((held & (MK_SHIFT | MK_CONTROL)) != (MK_SHIFT | MK_CONTROL) ||
+                    !HoldsFocusAndCapture(focused)) {
+                    held = 0;
+                    continue;
+                }
             }
             if (LOWORD(got.wParam) == c.keys)
                 break;
         }
-        ASSERT_EQ(held & (MK_SHIFT | MK_CONTROL), static_cast<uint32_t>(MK_SHIFT | MK_CONTROL))
-            << "Shift and Ctrl were down when the turn arrived";
+        if (c.mainFlag & DesktopVolume) {
+            ASSERT_EQ(held & (MK_SHIFT | MK_CONTROL), static_cast<uint32_t>(MK_SHIFT | MK_CONTROL))
+                << "Shift and Ctrl were down when the turn arrived";
+        }
         EXPECT_EQ(LOWORD(got.wParam), c.keys);
         EXPECT_EQ(static_cast<short>(HIWORD(got.wParam)), WHEEL_DELTA);
     }

@@ -16,8 +16,8 @@ const PageRow kPageRows[kPageCount] = {
     {IDD_PAGE_OTHER, OtherPageProc},      // "その他"
     {IDD_PAGE_WHEELRULES, WheelRulePageProc}, // "ホイール個別設定"
     {IDD_PAGE_WNDRULES, WindowRulePageProc},  // "ウインドウ個別設定"
-    {IDD_PAGE_HOTKEY, EmptyPageProc},     // "ホットキー"
-    {IDD_PAGE_BUTTONS, EmptyPageProc},    // "マウスボタン"
+    {IDD_PAGE_HOTKEY, HotkeyPageProc},     // "ホットキー"
+    {IDD_PAGE_BUTTONS, ButtonPageProc},     // "マウスボタン"
 };
 
 } // namespace
@@ -25,16 +25,6 @@ const PageRow kPageRows[kPageCount] = {
 INT_PTR CALLBACK EmptyPageProc(HWND page, UINT msg, WPARAM, LPARAM) {
     if (msg == WM_INITDIALOG) return TRUE;
     if (msg == WM_COMMAND) return PageAnswer(page, 0);
-    return FALSE;
-}
-
-INT_PTR CALLBACK DebugDialogProc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
-    if (msg == WM_INITDIALOG) return TRUE;
-    if (msg == WM_COMMAND && (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL)) {
-        DestroyWindow(dlg);
-        PostQuitMessage(LOWORD(wp));
-        return TRUE;
-    }
     return FALSE;
 }
 

@@ -11,6 +11,12 @@ INT_PTR CALLBACK OtherPageProc(HWND page, UINT msg, WPARAM wp, LPARAM lp);
 // Pages 3 and 4: the per-window wheel and window rule lists.
 INT_PTR CALLBACK WheelRulePageProc(HWND page, UINT msg, WPARAM wp, LPARAM lp);
 INT_PTR CALLBACK WindowRulePageProc(HWND page, UINT msg, WPARAM wp, LPARAM lp);
+// Page 5: the fifteen hotkeys.
+INT_PTR CALLBACK HotkeyPageProc(HWND page, UINT msg, WPARAM wp, LPARAM lp);
+// Page 6: the mouse-button remapping entries, and the editor of one entry (dialog 123, the
+// parameter a BtnSetEntry*).
+INT_PTR CALLBACK ButtonPageProc(HWND page, UINT msg, WPARAM wp, LPARAM lp);
+INT_PTR CALLBACK ButtonEntryProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp);
 // A page that edits nothing: it takes no part in OK.
 INT_PTR CALLBACK EmptyPageProc(HWND page, UINT msg, WPARAM wp, LPARAM lp);
 

@@ -1,5 +1,6 @@
-// The settings program with the real main program: a rule picked from a live window takes
-// effect in Kelo64.exe after the control code. Kept apart from the settings program's own tests, whose test process loads the hook
+// The settings program with the real main program: a rule picked from a live window and a
+// remapping entry made on the mouse-button page take effect in Kelo64.exe after the control
+// codes. Kept apart from the settings program's own tests, whose test process loads the hook
 // DLL of its folder itself: here the main program's hooks map another copy into this process.
 #include <windows.h>
 
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "settings/pages_fixture_win_test.h"
+#include "tests/harness/hook_exports.h"
 
 using namespace harness;
 using namespace setdlg;
@@ -97,6 +99,55 @@ TEST_F(SettingsWithMain, PickedRuleTakesEffectInTheWheel) {
     a.ReleaseCapture(fa);
     EXPECT_EQ(Leave(frame, IDCANCEL), 2u);
     StopKelo(kelo);
+}
+
+// A remapping entry made on page 6 is saved; after code 2 the main program's remapping command
+// finds it and starts the low-level mouse worker, which it refuses without an enabled entry.
+// (What the worker does with the entry is the remapping's own tests'.)
+TEST_F(SettingsWithMain, ButtonEntryStartsTheMainProgramsRemapping) {
+    ASSERT_TRUE(dir.Copy(L"Kelo64.exe"));
+    WriteIni("[FLAGS]\r\nMainFlag=0x0\r\n");
+    HookExports dll;
+    ASSERT_TRUE(dll.Load(dir.File(L"KHookW64.dll")));
+    MessageRecorder tester;
+    auto remapHeld = [&] {
+        uint8_t block[88] = {};
+        int r = dll.SetHookLLMouse(tester.hwnd(), 0x8018, block, 0);
+        if (r == 1) dll.UnHookLLMouse();
+        return r == -1;
+    };
+    Process kelo = StartKelo(dir);
+    HWND keloWnd = WaitKeloWindow(kelo.pid(), kWait);
+    ASSERT_TRUE(keloWnd);
+    constexpr WPARAM kCmdButtonRemap = 40007;
+    auto toggleRemap = [&] {
+        DWORD_PTR r;
+        SendMessageTimeoutW(keloWnd, WM_COMMAND, kCmdButtonRemap, 0, SMTO_NORMAL, kWait, &r);
+    };
+    toggleRemap();
+    EXPECT_FALSE(remapHeld()) << "no entry, no remapping";
+
+    HWND frame = Start(L"6");
+    ASSERT_TRUE(frame);
+    HWND page = nullptr;
+    ASSERT_TRUE(
+        WaitUntil([&] { return (page = VisiblePage(frame)) && GetDlgItem(page, 1091); }, kWait));
+    ASSERT_TRUE(ClickControl(GetDlgItem(page, kNew)));
+    HWND editor = WaitDialogWith(1084);
+    ASSERT_TRUE(editor);
+    SendMessageW(GetDlgItem(editor, 1086), WM_USER + 2, 0x41, 0);
+    ASSERT_TRUE(ClickControl(GetDlgItem(editor, IDOK)));
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(editor); }, kWait));
+    EXPECT_EQ(Leave(frame, IDOK), 1u);
+    const std::string ini = Ini();
+    EXPECT_NE(ini.find("SetNum=1\r\nBtnSet0=0x034000:0x00000041\r\n"), std::string::npos) << ini;
+    // Code 2 makes the main program reload; it is idle again once it answers.
+    PumpFor(300);
+    toggleRemap();
+    EXPECT_TRUE(WaitUntil(remapHeld, kWait)) << "the main program took the entry";
+    toggleRemap();
+    StopKelo(kelo);
+    dll.Free();
 }
 
 } // namespace

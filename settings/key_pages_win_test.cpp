@@ -1,0 +1,142 @@
+// The hotkey page, the mouse-button page with its entry editor and the debug dialog, end to
+// end with the real KSetDlg64.exe: the checks on OK with their questions, what is saved.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "settings/pages_fixture_win_test.h"
+
+using namespace harness;
+using namespace setdlg;
+
+namespace {
+
+constexpr int kHkProp = 1101, kHkPause = 1102, kBtnList = 1091, kBtnHotkey = 1206;
+
+class KeyPages : public PagesTest {
+  protected:
+    HWND Focused(HWND w) {
+        GUITHREADINFO gi = {};
+        gi.cbSize = sizeof gi;
+        GetGUIThreadInfo(GetWindowThreadProcessId(w, nullptr), &gi);
+        return gi.hwndFocus;
+    }
+    // Answers the question box `frame` shows with `button`; its text.
+    std::wstring Answer(HWND owner, int button) {
+        std::wstring text;
+        HWND box = WaitBoxOf(owner, &text);
+        EXPECT_TRUE(box) << "no question";
+        if (box) {
+            EXPECT_EQ(TextOf(box), L" Warning ");
+            CloseMessageBox(box, button);
+            WaitUntil([&] { return !IsWindow(box); }, kWait);
+        }
+        return text;
+    }
+};
+
+const char kFlags[] =
+    "[FLAGS]\r\nMainFlag=0x05030004\r\nWheelFlag=0x053F0BE9\r\nWndFlag=0x050A040D\r\n";
+
+// Two fields with Alt+F1: the question, and yes keeps the frame on the page with the later
+// field focused; no goes on to the registration test and saves.
+TEST_F(KeyPages, DuplicateHotkeysAreQuestioned) {
+    WriteIni(std::string(kFlags) +
+             "[HotKey]\r\nHkProp=0x170\r\nHkPause=0x170\r\nHkWndTop=0x570\r\n");
+    HWND frame = Start(L"5");
+    ASSERT_TRUE(frame);
+    HWND page = nullptr;
+    ASSERT_TRUE(
+        WaitUntil([&] { return (page = VisiblePage(frame)) && GetDlgItem(page, kHkProp); }, kWait));
+    Shot(frame, L"page5_hotkeys.png");
+    ASSERT_TRUE(ClickControl(GetDlgItem(frame, IDOK)));
+    std::wstring text = Answer(frame, IDYES);
+    EXPECT_NE(text.find(L"重複"), std::wstring::npos);
+    EXPECT_TRUE(WaitUntil([&] { return Focused(page) == GetDlgItem(page, kHkPause); }, kWait))
+        << "the later of the two";
+    EXPECT_TRUE(proc.Running());
+    EXPECT_EQ(CurrentTab(frame), 5);
+
+    ASSERT_TRUE(ClickControl(GetDlgItem(frame, IDOK)));
+    Answer(frame, IDNO);
+    EXPECT_TRUE(proc.Wait(kWait));
+    EXPECT_EQ(proc.ExitCode(), 1u);
+    const std::string ini = Ini();
+    EXPECT_NE(ini.find("HkProp=0x00000170"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("HkPause=0x00000170"), std::string::npos) << ini;
+}
+
+// A combination another program holds is questioned too; yes focuses its field.
+TEST_F(KeyPages, CombinationHeldByAnotherProgramIsQuestioned) {
+    ASSERT_TRUE(RegisterHotKey(nullptr, 7, MOD_ALT | MOD_SHIFT, VK_F7));
+    WriteIni(std::string(kFlags) + "[HotKey]\r\nHkProp=0x476\r\nHkPause=0x576\r\n");
+    HWND frame = Start(L"5");
+    ASSERT_TRUE(frame);
+    HWND page = nullptr;
+    ASSERT_TRUE(
+        WaitUntil([&] { return (page = VisiblePage(frame)) && GetDlgItem(page, kHkProp); }, kWait));
+    ASSERT_TRUE(ClickControl(GetDlgItem(frame, IDOK)));
+    std::wstring text = Answer(frame, IDYES);
+    EXPECT_NE(text.find(L"登録"), std::wstring::npos);
+    EXPECT_TRUE(WaitUntil([&] { return Focused(page) == GetDlgItem(page, kHkPause); }, kWait));
+    EXPECT_TRUE(proc.Running());
+    UnregisterHotKey(nullptr, 7);
+    EXPECT_EQ(Leave(frame, IDOK), 1u) << "free again";
+}
+
+// A new entry made in the entry editor is listed and saved in the "MouseBtn" section.
+TEST_F(KeyPages, NewButtonEntryIsSaved) {
+    WriteIni(kFlags);
+    HWND frame = Start(L"6");
+    ASSERT_TRUE(frame);
+    HWND page = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (page = VisiblePage(frame)) && GetDlgItem(page, kBtnList); },
+                          kWait));
+    ASSERT_TRUE(ClickControl(GetDlgItem(page, kNew)));
+    HWND editor = WaitDialogWith(1084);
+    ASSERT_TRUE(editor);
+    // Right click with Shift held becomes Alt+A.
+    SendMessageW(GetDlgItem(editor, 1084), CB_SETCURSEL, 1, 0);
+    SendMessageW(GetDlgItem(editor, 1214), BM_SETCHECK, BST_CHECKED, 0);
+    SendMessageW(GetDlgItem(editor, 1086), WM_USER + 2, 0x141, 0);
+    Shot(editor, L"button_entry_editor.png");
+    ASSERT_TRUE(ClickControl(GetDlgItem(editor, IDOK)));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return SendMessageW(GetDlgItem(page, kBtnList), LVM_GETITEMCOUNT, 0, 0) == 1; },
+        kWait));
+    Shot(frame, L"page6_mouse_buttons.png");
+    EXPECT_EQ(Leave(frame, IDOK), 1u);
+    const std::string ini = Ini();
+    EXPECT_NE(ini.find("SetNum=1\r\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("BtnSet0=0x031400:0x00000141\r\n"), std::string::npos) << ini;
+}
+
+// The debug dialog saves "DebugFlag" and "HkDbgHook" and nothing else; a bit without a box
+// is gone.
+TEST_F(KeyPages, DebugDialogSavesItsTwoKeysOnly) {
+    const std::string before =
+        std::string(kFlags) + "DebugFlag=0x00040010\r\n[HotKey]\r\nHkProp=0x241\r\n";
+    WriteIni(before);
+    proc = StartProcess(dir.File(L"KSetDlg64.exe"), L"7", dir.path());
+    ASSERT_TRUE(proc.ok());
+    HWND dlg = WaitDialogWith(1183);
+    ASSERT_TRUE(dlg);
+    EXPECT_EQ(TextOf(dlg), L"Kelo デバッグ設定");
+    EXPECT_EQ(SendMessageW(GetDlgItem(dlg, 1187), BM_GETCHECK, 0, 0), BST_CHECKED)
+        << "bit 4: WH_GETMESSAGE";
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dlg, 1198))) << "WH_MOUSE_LL cannot be blocked";
+    SendMessageW(GetDlgItem(dlg, 1181), BM_SETCHECK, BST_CHECKED, 0);
+    SendMessageW(GetDlgItem(dlg, 1206), WM_USER + 2, 0x548, 0);
+    Shot(dlg, L"debug_dialog.png");
+    ASSERT_TRUE(ClickControl(GetDlgItem(dlg, IDOK)));
+    ASSERT_TRUE(proc.Wait(kWait));
+    EXPECT_EQ(proc.ExitCode(), 1u);
+    EXPECT_EQ(Ini(),
+              std::string(kFlags) +
+                  "DebugFlag=0x01000010\r\n[HotKey]\r\nHkProp=0x241\r\nHkDbgHook=0x00000548\r\n");
+}
+
+} // namespace

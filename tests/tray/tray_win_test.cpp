@@ -551,6 +551,43 @@ TEST_F(Tray, TheWheelOverACaptionRaisesAndMakesTranslucentUntilTheMouseLeaves) {
     EXPECT_TRUE(WaitUntil([&] { return IsAbove(front, back); }, kWait));
 }
 
+// Middle clicks on the caption buttons, as the message hook reports them: the close box
+// toggles topmost; the minimise button raises, and on top already sends to the bottom.
+TEST_F(Tray, MiddleClicksOnTheCaptionButtons) {
+    HWND wnd = StartWithIcon();
+    ASSERT_NE(wnd, nullptr);
+    Probe probe;
+    ASSERT_TRUE(probe.Start());
+    HWND a = probe.CreateTop({200, 150, 600, 450});
+    HWND b = probe.CreateTop({350, 250, 800, 550});
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(probe.Foreground(b));
+    ASSERT_TRUE(WaitUntil([&] { return IsAbove(b, a); }, kWait));
+    auto click = [&](HWND w, int hit) {
+        RECT r;
+        GetWindowRect(w, &r);
+        POINT p = {r.left + 60,
+                   r.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2};
+        ASSERT_TRUE(MouseMove(p.x, p.y));
+        PostMessageW(wnd, kGetMsgReport, MAKEWPARAM(WM_NCMBUTTONDOWN, hit), MAKELPARAM(p.x, p.y));
+        PostMessageW(wnd, kGetMsgReport, MAKEWPARAM(WM_NCMBUTTONUP, hit), MAKELPARAM(p.x, p.y));
+    };
+    auto topmost = [&](HWND w) { return (GetWindowLongPtrW(w, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; };
+    click(a, HTCLOSE);
+    EXPECT_TRUE(WaitUntil([&] { return topmost(a); }, kWait));
+    click(a, HTCLOSE);
+    EXPECT_TRUE(WaitUntil([&] { return !topmost(a); }, kWait));
+
+    // Leaving the topmost band put it on top of the others: behind again first.
+    ASSERT_TRUE(probe.SetPos(b, HWND_TOP, {}, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE));
+    ASSERT_TRUE(WaitUntil([&] { return IsAbove(b, a); }, kWait));
+    click(a, HTMINBUTTON);
+    EXPECT_TRUE(WaitUntil([&] { return IsAbove(a, b); }, kWait)) << "raised";
+    click(a, HTMINBUTTON);
+    EXPECT_TRUE(WaitUntil([&] { return IsAbove(b, a); }, kWait)) << "on top already: to the bottom";
+}
+
 // The volume hotkeys step and mute; the click-through key toggles the foreground window and
 // undoes it also while the window is transparent to clicks; the priority keys show their level.
 TEST_F(Tray, HotkeysForTheVolumeClickThroughAndPriority) {

@@ -134,6 +134,8 @@ void RunStep(const WheelRouteStep& s, WheelRouteFacts* f, POINT pt) {
 
 // True when the turn is consumed.
 bool RouteWheel(UINT message, const MOUSEHOOKSTRUCTEX* hs) {
+    // Seen, whatever becomes of it: the message hooks know its re-post from a missed turn.
+    g_shared.mouseWheelTick = GetTickCount();
     WheelRouteFacts f = {};
     const POINT pt = hs->pt;
     f.message = message;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the four deliverables as a user receives them: each imports only DLLs that ship with
 # Windows (everything else is linked in), and the hook DLL, which runs inside other people's
-# programs, carries no static constructors, no exception machinery and no RTTI.
+# programs, carries no static constructors, no exception machinery, no RTTI and no test-only
+# exports.
 set -uo pipefail
 bin=$1
 status=0
@@ -19,6 +20,10 @@ bad=$(x86_64-w64-mingw32-nm "$bin/KHookW64.dll" | grep -E '_GLOBAL__sub_I_|__cxa
 if [ -n "$bad" ]; then
   echo "KHookW64.dll carries static constructors, exceptions or RTTI:"
   echo "$bad"
+  status=1
+fi
+if x86_64-w64-mingw32-objdump -p "$bin/KHookW64.dll" | grep 'KeloTest' >/dev/null; then
+  echo "KHookW64.dll exports a test-only function"
   status=1
 fi
 [ $status -eq 0 ] && echo "deliverables: imports and hook DLL checks passed"

@@ -75,7 +75,10 @@ KWnd WndFromPointWith(KWnd parent, KPoint p, KWnd skip, uint32_t flags, const Wn
 }
 
 KWnd RealWndFromPointWith(KPoint p, const WndPointOps* ops) {
-    KWnd w = ops->windowFromPoint(p);
+    return RealWndBeneathWith(ops->windowFromPoint(p), p, ops);
+}
+
+KWnd RealWndBeneathWith(KWnd w, KPoint p, const WndPointOps* ops) {
     if (!w) return nullptr;
     int32_t answer = 0;
     if (!ops->hitTest(w, p, &answer) || answer > 0) return w;

@@ -71,3 +71,5 @@ int WndPointVisit(KWnd w, WndFromPointSearch* s, const WndPointOps* ops);
 // The searches over the queries (wndutil.h has their Win32 forms).
 KWnd WndFromPointWith(KWnd parent, KPoint p, KWnd skip, uint32_t flags, const WndPointOps* ops);
 KWnd RealWndFromPointWith(KPoint p, const WndPointOps* ops);
+// The same from the window WindowFromPoint gave for p, for a caller that has it already.
+KWnd RealWndBeneathWith(KWnd w, KPoint p, const WndPointOps* ops);

@@ -81,6 +81,10 @@ HWND RealWndFromPoint(POINT pt) {
     return RealWndFromPointWith({pt.x, pt.y}, &kWinOps);
 }
 
+HWND RealWndBeneath(HWND found, POINT pt) {
+    return RealWndBeneathWith(found, {pt.x, pt.y}, &kWinOps);
+}
+
 HWND WndFromPointEx(HWND parent, POINT pt, HWND skip, UINT flags) {
     return WndFromPointWith(parent, {pt.x, pt.y}, skip, flags, &kWinOps);
 }

@@ -28,6 +28,8 @@ BOOL IsWndResponding(HWND hwnd, UINT timeoutMs);
 // its siblings (or its own children for a top-level window). Null only when WindowFromPoint
 // finds nothing.
 HWND RealWndFromPoint(POINT pt);
+// The same from `found`, what WindowFromPoint(pt) gave, for a caller that asked already.
+HWND RealWndBeneath(HWND found, POINT pt);
 // The window under the screen point among the descendants of parent, or among the top-level
 // windows when parent is null; skip is never matched; flags are WFP_ bits. With a parent and
 // no matching descendant, the parent when its rectangle holds the point. Null otherwise.

@@ -219,6 +219,7 @@ int ExplorerBlankDblClick(HWND receiver, const NMHDR* hdr, BOOL upFolder) {
 
 LRESULT CALLBACK CallWndHookProc(int code, WPARAM wParam, LPARAM lParam) {
     if (code == HC_ACTION && lParam) {
+        HookBeat(g_shared.callWnd);
         const CWPSTRUCT& m = *reinterpret_cast<const CWPSTRUCT*>(lParam);
         // The module-name question is answered here and goes no further.
         if (m.message && m.message == g_local.getModuleMsg) {

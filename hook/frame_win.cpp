@@ -27,7 +27,7 @@ namespace {
 
 // Owner (and message) first: the first hook call may come before SetWindowsHookExW returns.
 int InstallKind(HookOwner& kind, int type, HOOKPROC proc, HWND owner, DWORD thread) {
-    kind.ownerPid = WindowPid(owner);
+    kind.ownerTid = GetWindowThreadProcessId(owner, &kind.ownerPid);
     kind.owner = owner;
     kind.hook = SetWindowsHookExW(type, proc, g_local.module, thread);
     if (!kind.hook) {
@@ -51,11 +51,18 @@ int SetHookKind(HookOwner& kind, int type, HOOKPROC proc, HWND owner, UINT msg, 
     return InstallKind(kind, type, proc, owner, thread);
 }
 
+// A handle the system no longer knows is a hook it removed by itself: nothing is left to
+// remove, so the kind is free to be installed again.
+bool HookGone() {
+    const DWORD e = GetLastError();
+    return e == ERROR_INVALID_HOOK_HANDLE || e == ERROR_INVALID_HANDLE;
+}
+
 int UnHookKind(HookOwner& kind) {
     if (!kind.owner)
         return 1;
     if (!UnhookWindowsHookEx(kind.hook)) {
-        if (OwnerAlive(kind))
+        if (OwnerAlive(kind) && !HookGone())
             return 0;
     }
     kind.hook = nullptr;
@@ -157,6 +164,21 @@ int SetHookDebug(HWND owner, uint32_t mask, DWORD thread) {
 }
 
 int UnHookDebug() { return UnHookKind(g_shared.debug); }
+
+uint32_t GetHookBeat(int type) {
+    switch (type) {
+    case WH_GETMESSAGE:
+        return g_shared.getMsg.beat;
+    case WH_CALLWNDPROC:
+        return g_shared.callWnd.beat;
+    case WH_MOUSE:
+        return g_shared.mouseWheelTick;
+    case WH_MOUSE_LL:
+        return g_shared.llEventTick;
+    default:
+        return 0;
+    }
+}
 
 int GetDllCount(LONG* attach, LONG* detach) {
     LONG a = g_shared.attachCount;

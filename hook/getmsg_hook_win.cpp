@@ -7,7 +7,11 @@
 
 LRESULT CALLBACK GetMsgHookProc(int code, WPARAM wParam, LPARAM lParam) {
     if (code >= 0 && lParam) {
+        HookBeat(g_shared.getMsg);
         MSG* msg = reinterpret_cast<MSG*>(lParam);
+        const bool wheel = msg->message == WM_MOUSEWHEEL || msg->message == WM_MOUSEHWHEEL;
+        if (wheel && (wParam & PM_REMOVE))
+            WatchMouseHook(msg);
         if (msg->message == WM_MOUSEWHEEL) {
             LRESULT result = 0;
             switch (HandleWheelMessage(code, wParam, msg, &result)) {

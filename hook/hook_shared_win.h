@@ -14,6 +14,9 @@ struct HookOwner {
     DWORD ownerPid;
     uint32_t msg;
     HHOOK hook;
+    DWORD ownerTid;
+    // Messages the procedure saw in the owner's thread: the owner's watchdog sees it move.
+    volatile uint32_t beat;
 };
 
 // The button remapper: its hook is held by a worker thread in the process that started it.
@@ -45,6 +48,10 @@ struct HookShared {
     HookOwner mouse;
     volatile LONG detachCount;
     volatile LONG attachCount;
+    // Ticks of the mouse hook's last wheel turn and of the low-level hook's last event, for
+    // the watchdog (common/hook_watch.h).
+    volatile DWORD mouseWheelTick;
+    volatile DWORD llEventTick;
 };
 
 struct HookLocal {
@@ -61,6 +68,7 @@ struct HookLocal {
     HWND trackedScrollBar;  // the bar being read: a control, or the window for its own bar
     int trackedScrollKind;  // SB_HORZ, SB_VERT, SB_CTL, or 4 for a trackbar
     HWND moveSizeWnd;       // a window of this process in its move/size loop
+    DWORD missReportTick;   // the last report of a wheel the mouse hook missed
 };
 
 extern HookShared g_shared;
@@ -75,3 +83,13 @@ LRESULT CALLBACK GetMsgHookProc(int code, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK CallWndHookProc(int code, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK MouseHookProc(int code, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK DebugHookProc(int code, WPARAM wParam, LPARAM lParam);
+
+// In the message hook, for a wheel message taken out of the queue: reports it to the mouse
+// hook's owner when the mouse hook cannot have seen it (hook/watch_report_win.cpp).
+void WatchMouseHook(const MSG* msg);
+
+// Counts a message of the hook's procedure when it runs in the owner's own thread.
+inline void HookBeat(HookOwner& kind) {
+    if (GetCurrentThreadId() == kind.ownerTid)
+        kind.beat = kind.beat + 1;
+}

@@ -255,6 +255,9 @@ bool MouseMoveToWheel(const MSLLHOOKSTRUCT* ev) {
 }
 
 LRESULT CALLBACK LLMouseHookProc(int code, WPARAM wParam, LPARAM lParam) {
+    // Input seen: the watchdog compares it with the input the mouse hook reports.
+    if (code == HC_ACTION)
+        g_shared.llEventTick = GetTickCount();
     const MSLLHOOKSTRUCT* ev = reinterpret_cast<const MSLLHOOKSTRUCT*>(lParam);
     if (code != HC_ACTION || ((ev->flags & LLMHF_INJECTED) && ev->dwExtraInfo == kOwnInput))
         return CallNextHookEx(nullptr, code, wParam, lParam);

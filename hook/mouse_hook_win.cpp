@@ -18,12 +18,32 @@ constexpr UINT kSendTimeoutMs = 20;
 // Tick of the last move report of this process (a wheel report counts as one).
 DWORD g_lastMoveReport;
 
-bool KeyDown(int vk) { return GetKeyState(vk) < 0; }
+// Each question costs the focused thread a round trip to the system, so a turn asks what it
+// can once, and a series of turns reuses what cannot have changed: at the same spot, with the
+// same window found there, the window that takes the input is the same (no hit test); while
+// that window stays under the cursor, its top-level window and MDI frame are the same.
+constexpr DWORD kSpotMs = 500;
+constexpr DWORD kWindowMs = 1000;
+struct WheelSpot {
+    DWORD thread;
+    DWORD tick;
+    POINT pt;
+    HWND found;  // what WindowFromPoint gave
+    HWND under;  // the window that takes the input there
+    HWND underTop;
+    bool noMdi;  // the window lies in no MDI child (anything else is asked again)
+    bool wow64Known;
+    bool underForeign;
+    int32_t wow64Under, wow64Self;
+};
+WheelSpot g_spot;
 
-uint32_t ModifierByte() {
-    return WheelKeysFromState(KeyDown(VK_LBUTTON), KeyDown(VK_RBUTTON), KeyDown(VK_SHIFT),
-                              KeyDown(VK_CONTROL), KeyDown(VK_MBUTTON), KeyDown(VK_XBUTTON1),
-                              KeyDown(VK_XBUTTON2));
+bool Down(const BYTE* keys, int vk) { return (keys[vk] & 0x80) != 0; }
+
+uint32_t ModifierByte(const BYTE* keys) {
+    return WheelKeysFromState(Down(keys, VK_LBUTTON), Down(keys, VK_RBUTTON), Down(keys, VK_SHIFT),
+                              Down(keys, VK_CONTROL), Down(keys, VK_MBUTTON),
+                              Down(keys, VK_XBUTTON1), Down(keys, VK_XBUTTON2));
 }
 
 LPARAM PackPoint(POINT pt) { return static_cast<LPARAM>(WheelPackPoint(pt.x, pt.y)); }
@@ -98,6 +118,9 @@ void RunStep(const WheelRouteStep& s, WheelRouteFacts* f, POINT pt) {
     case WRO_ASK_FOCUS:
         f->focus = GetFocus();
         break;
+    case WRO_ASK_FORE:
+        f->fore = GetForegroundWindow();
+        break;
     case WRO_ASK_DEST_CLASS:
         f->recvClassLen = GetWndClassName(s.wnd, f->recvClass, WheelDestClassSize);
         f->destClassLen = GetWndClassName(s.wnd2, f->destClass, WheelDestClassSize);
@@ -134,6 +157,8 @@ void RunStep(const WheelRouteStep& s, WheelRouteFacts* f, POINT pt) {
 
 // True when the turn is consumed.
 bool RouteWheel(UINT message, const MOUSEHOOKSTRUCTEX* hs) {
+    // Seen, whatever becomes of it: the message hooks know its re-post from a missed turn.
+    g_shared.mouseWheelTick = GetTickCount();
     WheelRouteFacts f = {};
     const POINT pt = hs->pt;
     f.message = message;
@@ -144,26 +169,70 @@ bool RouteWheel(UINT message, const MOUSEHOOKSTRUCTEX* hs) {
     f.mainFlag = g_shared.mainFlag;
     f.mapFlags = g_shared.mapFlags;
     f.osMajor = g_local.osMajor;
-    f.keys = ModifierByte();
-    f.lwinDown = KeyDown(VK_LWIN);
+    // One read of the key state instead of one per key.
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    f.keys = ModifierByte(keys);
+    f.lwinDown = Down(keys, VK_LWIN);
     f.reportOwner = g_shared.getMsg.owner != nullptr;
-    HWND under = RealWndFromPoint(pt);
-    f.under = under;
-    f.underTop = under ? GetTopLevelWnd(under) : nullptr;
-    f.fore = GetForegroundWindow();
     f.receiver = hs->hwnd;
+
+    WheelSpot& spot = g_spot;
+    const DWORD now = GetTickCount();
+    const DWORD self = GetCurrentThreadId();
+    HWND found = WindowFromPoint(pt);
+    const bool sameSpot = spot.thread == self && now - spot.tick <= kSpotMs && spot.pt.x == pt.x &&
+                          spot.pt.y == pt.y && spot.found == found;
+    HWND under = sameSpot ? spot.under : RealWndBeneath(found, pt);
+    const bool sameWindow = spot.thread == self && now - spot.tick <= kWindowMs && under &&
+                            spot.under == under;
+    f.under = under;
+    f.underTop = sameWindow ? spot.underTop : under ? GetTopLevelWnd(under) : nullptr;
+    if (sameWindow && spot.noMdi) {
+        f.mdiChild = nullptr;
+        f.have |= WheelRouteBit(WRO_ASK_MDI);
+    }
+    if (sameWindow && spot.wow64Known) {
+        f.underForeign = spot.underForeign;
+        f.wow64Under = spot.wow64Under;
+        f.wow64Self = spot.wow64Self;
+        f.have |= WheelRouteBit(WRO_ASK_WOW64);
+    }
+    const uint32_t cached = f.have;
     // Every question and action comes at most once, so the loop ends; the bound only guards
     // against a decision that would not.
+    bool swallow = false;
     for (int i = 0; i < 32; ++i) {
         WheelRouteStep s = WheelRouteNext(&f);
         if (s.op == WRO_PASS)
-            return false;
-        if (s.op == WRO_SWALLOW)
-            return true;
+            break;
+        if (s.op == WRO_SWALLOW) {
+            swallow = true;
+            break;
+        }
         RunStep(s, &f, pt);
         f.have |= WheelRouteBit(s.op);
     }
-    return false;
+    const uint32_t asked = f.have & ~cached;
+    spot.thread = self;
+    spot.tick = now;
+    spot.pt = pt;
+    spot.found = found;
+    if (!sameWindow) {
+        spot.noMdi = false;
+        spot.wow64Known = false;
+    }
+    spot.under = under;
+    spot.underTop = f.underTop;
+    if (asked & WheelRouteBit(WRO_ASK_MDI))
+        spot.noMdi = f.mdiChild == nullptr;
+    if (asked & WheelRouteBit(WRO_ASK_WOW64)) {
+        spot.wow64Known = true;
+        spot.underForeign = f.underForeign;
+        spot.wow64Under = f.wow64Under;
+        spot.wow64Self = f.wow64Self;
+    }
+    return swallow;
 }
 
 void ReportMove(UINT message, const MOUSEHOOKSTRUCT* hs) {

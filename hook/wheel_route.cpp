@@ -132,6 +132,11 @@ WheelRouteStep WheelRouteNext(const WheelRouteFacts* f) {
             actTop = f->underTop;
         }
 
+        // The foreground window is asked for only by the steps that compare with it.
+        const bool wantsFore = ((w & g & WheelActivate) && !f->lwinDown && actTop) ||
+                               ((w & WheelFocus) && act);
+        if (wantsFore && !has(WRO_ASK_FORE))
+            return Step(WRO_ASK_FORE, nullptr);
         if ((w & g & WheelActivate) && !f->lwinDown && actTop && actTop != f->fore) {
             if (!has(WRO_ASK_ACT_CLASS))
                 return Step(WRO_ASK_ACT_CLASS, act, actTop);
@@ -168,6 +173,8 @@ WheelRouteStep WheelRouteNext(const WheelRouteFacts* f) {
                     return Step(WRO_ASK_MDI_ACTIVE, m);
                 if (f->mdiActiveOk && f->mdiActive != m) {
                     bool go = !f->mdiWorkbook;
+                    if (!go && !has(WRO_ASK_FORE))
+                        return Step(WRO_ASK_FORE, nullptr);
                     if (!go && f->underTop == f->fore) {
                         if (!has(WRO_ASK_RECV_MDI))
                             return Step(WRO_ASK_RECV_MDI, f->receiver);

@@ -45,6 +45,7 @@ enum WheelRouteOp : uint32_t {
     WRO_ASK_RECV_MDI,    // wnd = receiver: receiverInMdi = GetMdiChildWnd(receiver) is not null
     WRO_ASK_FOCUS,       // focus = GetFocus()
     WRO_ASK_DEST_CLASS,  // wnd = receiver, wnd2 = D: their class names read into 64 units
+    WRO_ASK_FORE,        // fore = GetForegroundWindow(), asked only when a step needs it
     // Actions; record the outcome where one is named.
     WRO_ACTIVATE,      // activated = ActivateWndFromHook(wnd) is not null
     WRO_RAISE,         // SetWindowPos(wnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE)
@@ -83,11 +84,11 @@ struct WheelRouteFacts {
     bool reportOwner;   // the message hook's owner is set
     WheelWnd under;     // T = RealWndFromPoint(point)
     WheelWnd underTop;  // TT = GetTopLevelWnd(T)
-    WheelWnd fore;      // F = GetForegroundWindow()
     WheelWnd receiver;  // the window that will receive the message (hook struct's hwnd)
 
     // Answers and outcomes, filled on request.
     uint32_t have;  // WheelRouteBit of every question answered and action done
+    WheelWnd fore;  // F = GetForegroundWindow()
     bool underForeign;
     int32_t wow64Under, wow64Self;
     uint32_t ruleFlags, ruleValue;

@@ -175,6 +175,28 @@ TEST(WheelRoute, InactiveWindowOfAnotherProcessGetsTheTurn) {
     EXPECT_EQ(2u, o.steps.size());
 }
 
+// Each question is a round trip to the system for the focused thread: the foreground window
+// is asked for only by activation, focus and the workbook case of MDI activation.
+TEST(WheelRoute, ForegroundWindowIsAskedOnlyWhenAStepComparesWithIt) {
+    struct Case {
+        const char* what;
+        uint32_t wheel;
+        bool mdiWorkbook;
+        bool asked;
+    } const cases[] = {
+        {"re-posting alone", kWheelMsgG, false, false},
+        {"MDI activation of an ordinary child", kWheelMsgG | WheelActivateMdi, false, false},
+        {"MDI activation of a workbook", kWheelMsgG | WheelActivateMdi, true, true},
+        {"activation", kWheelMsgG | WheelActivate, false, true},
+    };
+    for (const Case& c : cases) {
+        Scene s = BasicScene(c.wheel);
+        s.mdiChild = kMdiChild;
+        s.mdiWorkbook = c.mdiWorkbook;
+        EXPECT_EQ(c.asked, Play(s).Has(WRO_ASK_FORE)) << c.what;
+    }
+}
+
 TEST(WheelRoute, TurnOverTheFocusedWindowPassesUnchanged) {
     Scene s = BasicScene(kWheelMsgG);
     s.facts.under = kFocusA;

@@ -204,6 +204,33 @@ TEST_F(Wheel, TurnGoesToTheWindowUnderTheCursorOfAnotherProcess) {
     EXPECT_EQ(rec.lParam, Packed(pt));
 }
 
+// The hook remembers what it found at a spot for the next turns there; a window that comes up
+// at that spot gets the next turn at once.
+TEST_F(Wheel, WindowThatAppearsUnderTheCursorGetsTheNextTurn) {
+    dll.SetHookFlag(0, WheelToPoint, 0, 0);
+    HWND fa = MakeFocused();
+    ASSERT_NE(fa, nullptr);
+    HWND wb = MakeTop(b, {420, 60, 720, 360});
+    ASSERT_NE(wb, nullptr);
+    ASSERT_TRUE(TakeFocus());
+    const POINT pt = CenterOf(wb);
+    int64_t mb = b->Mark();
+    ASSERT_TRUE(harness::Wheel(pt.x, pt.y, -WHEEL_DELTA));
+    ASSERT_TRUE(b->WaitMessage(wb, WM_MOUSEWHEEL, kWait, nullptr, mb));
+    // Over B's window, at the same spot, shown without activation.
+    WindowSpec over;
+    over.style = WS_POPUP | WS_VISIBLE;
+    over.exStyle = WS_EX_TOPMOST;
+    over.rect = {pt.x - 50, pt.y - 50, pt.x + 50, pt.y + 50};
+    HWND wc = Make(b, over);
+    ASSERT_NE(wc, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return WindowFromPoint(pt) == wc; }, kWait));
+    mb = b->Mark();
+    ASSERT_TRUE(WheelHere(-WHEEL_DELTA));
+    EXPECT_TRUE(b->WaitMessage(wc, WM_MOUSEWHEEL, kWait, nullptr, mb));
+    EXPECT_TRUE(b->NoMessage(wb, WM_MOUSEWHEEL, mb, kSettle));
+}
+
 TEST_F(Wheel, TurnOverTheFocusedWindowPassesUnchanged) {
     dll.SetHookFlag(0, WheelToPoint, 0, 0);
     HWND fa = MakeFocused();

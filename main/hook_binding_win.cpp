@@ -27,6 +27,7 @@ const ExportSlot kExports[] = {
     SLOT(UnHookMouse, Required),    SLOT(SetHookHotkey, Required),
     SLOT(SetHookDebug, Optional),   SLOT(UnHookDebug, AfterPrevious),
     SLOT(SetHookLLMouse, Optional), SLOT(UnHookLLMouse, AfterPrevious),
+    SLOT(GetHookBeat, Optional),
 };
 #undef SLOT
 
@@ -42,15 +43,26 @@ HMODULE LoadHookDll(DWORD platformId, DWORD osMajor, HookDll* dll, uint32_t* ver
     *dll = {};
     if (platformId <= 1)
         return nullptr;
-    HMODULE module = LoadLibraryW(L"KHookW64.dll");
+    // By its full path beside the program: a copy of another folder that is already mapped
+    // into this process (a hook of another copy of the program maps it) would win the search
+    // by name.
+    static const wchar_t kName[] = L"KHookW64.dll";
+    wchar_t own[MAX_PATH];
+    DWORD n = GetModuleFileNameW(nullptr, own, MAX_PATH);
+    while (n > 0 && own[n - 1] != L'\\')
+        --n;
+    if (n == 0 || n + sizeof kName / sizeof kName[0] > MAX_PATH)
+        return nullptr;
+    std::memcpy(own + n, kName, sizeof kName);
+    HMODULE module = LoadLibraryW(own);
     if (!module)
         return nullptr;
     if (version) {
         // The version of the copy that was actually loaded, wherever the search found it.
         wchar_t path[MAX_PATH];
-        DWORD n = GetModuleFileNameW(module, path, MAX_PATH);
+        DWORD len = GetModuleFileNameW(module, path, MAX_PATH);
         DWORD low = 0;
-        *version = (n && n < MAX_PATH) ? GetFileVersionNumber(path, &low) : 0;
+        *version = (len && len < MAX_PATH) ? GetFileVersionNumber(path, &low) : 0;
     }
     FARPROC previous = nullptr;
     for (const ExportSlot& slot : kExports) {

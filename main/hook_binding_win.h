@@ -19,6 +19,10 @@ struct HookDll {
     int (*UnHookDebug)();
     int (*SetHookLLMouse)(HWND owner, UINT msg, const void* block, DWORD threadArg);
     int (*UnHookLLMouse)();
+    // The hooks' signs of life for the watchdog (optional): message counts of the message and
+    // call-window hooks in the owner's thread (WH_GETMESSAGE, WH_CALLWNDPROC), ticks of the
+    // mouse hook's last wheel (WH_MOUSE) and of the low-level hook's last event (WH_MOUSE_LL).
+    uint32_t (*GetHookBeat)(int type);
     // Program file of a window's process, 0 when unknown.
     int (*GetWndModuleName)(HWND wnd, wchar_t* buffer, int size);
 };

@@ -3,6 +3,7 @@
 #include "main/main_dialog_win.h"
 
 #include "common/config.h"
+#include "common/hook_watch.h"
 #include "common/ini_file.h"
 #include "common/rules.h"
 #include "common/version.h"
@@ -56,6 +57,7 @@ struct MainWindow {
     uint32_t mapFlags;
     HANDLE wheelImage;
     HANDLE windowImage;
+    HookWatch watch;
 };
 MainWindow g_main = {};
 
@@ -172,11 +174,12 @@ struct HookInstaller {
     int (*HookDll::*unhook)();
     UINT msg;
     uint32_t bit;
+    uint32_t watchKind;
 };
 const HookInstaller kMainHooks[] = {
-    {&HookDll::SetHookGetMsg, &HookDll::UnHookGetMsg, KHM_GETMSG, GetMsgHookOn},
-    {&HookDll::SetHookCallWnd, &HookDll::UnHookCallWnd, KHM_CALLWND, CallWndHookOn},
-    {&HookDll::SetHookMouse, &HookDll::UnHookMouse, KHM_MOUSE, MouseHookOn},
+    {&HookDll::SetHookGetMsg, &HookDll::UnHookGetMsg, KHM_GETMSG, GetMsgHookOn, HWK_GETMSG},
+    {&HookDll::SetHookCallWnd, &HookDll::UnHookCallWnd, KHM_CALLWND, CallWndHookOn, HWK_CALLWND},
+    {&HookDll::SetHookMouse, &HookDll::UnHookMouse, KHM_MOUSE, MouseHookOn, HWK_MOUSE},
 };
 
 void InstallMainHooks() {
@@ -262,6 +265,48 @@ bool StopButtonRemapForExit() {
         if (g_main.dll.UnHookLLMouse())
             return true;
     return false;
+}
+
+bool IsWheel(WPARAM reportWParam) {
+    return LOWORD(reportWParam) == WM_MOUSEWHEEL || LOWORD(reportWParam) == WM_MOUSEHWHEEL;
+}
+
+// The watchdog. Every report of the hooks and every hotkey comes through the queue and past
+// this thread's own message hook; what that shows about the hooks is checked here, so an idle
+// program never wakes up for it. A lost hook is installed again at once.
+void WatchHooks(UINT msg, WPARAM wParam) {
+    if (!HaveDll() || !g_main.dll.GetHookBeat)
+        return;
+    HookWatchFacts f = {};
+    for (const HookInstaller& h : kMainHooks)
+        if (g_main.state & h.bit)
+            f.installed |= h.watchKind;
+    if (g_main.state & LLMouseHookOn)
+        f.installed |= HWK_LLMOUSE;
+    if (!f.installed)
+        return;
+    f.time = static_cast<uint32_t>(GetMessageTime());
+    f.queued = !InSendMessage();
+    f.getMsgBeat = g_main.dll.GetHookBeat(WH_GETMESSAGE);
+    SendMessageW(g_main.wnd, WM_NULL, 0, 0);  // past the call-window hook of this thread
+    f.callWndBeat = g_main.dll.GetHookBeat(WH_CALLWNDPROC);
+    f.wheelMissed = msg == KHM_MOUSE && IsWheel(wParam);
+    f.mouseInput = (msg == KHM_GETMSG && IsWheel(wParam)) || (msg == KHM_MOUSE && !IsWheel(wParam));
+    f.llLastEvent = g_main.dll.GetHookBeat(WH_MOUSE_LL);
+    const uint32_t lost = HookWatchCheck(&g_main.watch, &f);
+    for (const HookInstaller& h : kMainHooks)
+        if (lost & h.watchKind) {
+            (g_main.dll.*h.unhook)();
+            g_main.state &= ~h.bit;
+            if ((g_main.dll.*h.set)(g_main.wnd, h.msg, 0) > 0)
+                g_main.state |= h.bit;
+        }
+    if (lost & HWK_LLMOUSE) {
+        g_main.dll.UnHookLLMouse();
+        g_main.state &= ~LLMouseHookOn;
+        if (g_main.dll.SetHookLLMouse(g_main.wnd, KHM_LLMOUSE, &g_MainSettings.LLBlock, 0) > 0)
+            g_main.state |= LLMouseHookOn;
+    }
 }
 
 void SetAboutText() {
@@ -586,6 +631,8 @@ void OnDestroy() {
 UINT g_notifyMsgId;
 
 INT_PTR CALLBACK MainDialogProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_HOTKEY || (msg >= KHM_GETMSG && msg <= KHM_LLMOUSE))
+        WatchHooks(msg, wParam);
     switch (msg) {
     case WM_INITDIALOG:
         return OnInitDialog(wnd);

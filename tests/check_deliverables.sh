@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the four deliverables as a user receives them: each imports only DLLs that ship with
 # Windows (everything else is linked in), and the hook DLL, which runs inside other people's
-# programs, carries no static constructors, no exception machinery and no RTTI.
+# programs, carries no static constructors, no exception machinery, no RTTI and no test-only
+# exports.
 set -uo pipefail
 bin=$1
 status=0
@@ -21,5 +22,46 @@ if [ -n "$bad" ]; then
   echo "$bad"
   status=1
 fi
+if x86_64-w64-mingw32-objdump -p "$bin/KHookW64.dll" | grep 'KeloTest' >/dev/null; then
+  echo "KHookW64.dll exports a test-only function"
+  status=1
+fi
+# The hook DLL links no C runtime: only DLLs of the system itself, no msvcrt or UCRT.
+hook_dlls='^(kernel32|user32|gdi32|advapi32|shell32)\.dll$'
+while read -r dll; do
+  if ! echo "$dll" | tr 'A-Z' 'a-z' | grep -Eq "$hook_dlls"; then
+    echo "KHookW64.dll imports $dll; the hook DLL links no C runtime"
+    status=1
+  fi
+done < <(x86_64-w64-mingw32-objdump -p "$bin/KHookW64.dll" | sed -n 's/^\s*DLL Name: //p')
+
+# It is mapped into every program of the desktop, so its size is bounded: 80 KiB stripped is
+# what it holds with every capability built (the aim is 64 KiB). What each process pays
+# privately is printed: the pages of its writable sections (the shared block excepted) and the
+# pages its relocations touch when it cannot load at its preferred base.
+max_bytes=81920
+stripped=$(mktemp)
+x86_64-w64-mingw32-strip -o "$stripped" "$bin/KHookW64.dll"
+bytes=$(stat -c %s "$stripped")
+rm -f "$stripped"
+echo "KHookW64.dll: $bytes bytes stripped (at most $max_bytes)"
+if [ "$bytes" -gt "$max_bytes" ]; then
+  echo "KHookW64.dll is $bytes bytes stripped, above $max_bytes"
+  status=1
+fi
+pages=0
+writable=""
+while read -r _ name size _ && read -r flags; do
+  case $flags in
+    *READONLY* | *SHARED* | *CODE*) ;;
+    *ALLOC*) pages=$((pages + (16#$size + 4095) / 4096)) writable="$writable $name" ;;
+  esac
+done < <(x86_64-w64-mingw32-objdump -h "$bin/KHookW64.dll" | sed -n '/^ *[0-9][0-9]* \./{N;s/\n/ /;p}' |
+  awk '{ printf "%s %s %s x\n", $1, $2, $3; $1 = $2 = $3 = $4 = $5 = $6 = $7 = ""; print }')
+echo "KHookW64.dll: $pages private pages of writable sections ($writable )"
+x86_64-w64-mingw32-objdump -p "$bin/KHookW64.dll" | awk '
+  /^Virtual Address: .*Number of fixups/ { blocks++; fixups += $NF }
+  END { printf "KHookW64.dll: relocations touch %d pages (%d fixups) when it cannot load at its base\n", blocks, fixups }'
+
 [ $status -eq 0 ] && echo "deliverables: imports and hook DLL checks passed"
 exit $status

@@ -273,6 +273,6 @@ TEST_P(ResourceLanguages, EveryTextInBothLanguagesWithTheSameShape) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, ResourceLanguages,
-                         ::testing::Values(L"Kelo64.exe"));
+                         ::testing::Values(L"Kelo64.exe", L"KSetDlg64.exe"));
 
 }  // namespace

@@ -79,7 +79,7 @@ TEST_F(LayeredWin, AlphaReportsThePreviousAlphaAndKeepsTheColourKey) {
 }
 
 TEST_F(LayeredWin, AlphaOfAWindowLayeredByItsOwner) {
-    WindowSpec s;
+    WindowParams s;
     s.rect = {350, 100, 500, 250};
     s.style = WS_POPUP | WS_VISIBLE;
     s.flags = probe::PF_LAYERED_ALPHA;

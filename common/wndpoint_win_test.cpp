@@ -140,7 +140,7 @@ TEST_F(WndPointWin, HalfOpenRectangles) {
 
 TEST_F(WndPointWin, TopLevelSearchPassesClickThroughWindows) {
     HWND lower = Frame();
-    WindowSpec s;
+    WindowParams s;
     s.rect = {250, 200, 550, 400};
     s.style = WS_POPUP | WS_VISIBLE;
     s.exStyle = WS_EX_TOPMOST | WS_EX_TRANSPARENT;
@@ -202,7 +202,7 @@ TEST_F(WndPointWin, TopLevelWndWalksUpToTheFirstNonChild) {
     HWND panel = probe_.CreateChild(frame, {50, 50, 350, 250}, 70);
     HWND inner = probe_.CreateChild(panel, {10, 10, 50, 50}, 71);
     ASSERT_TRUE(inner);
-    WindowSpec owned;
+    WindowParams owned;
     owned.style = WS_POPUP | WS_VISIBLE;
     owned.rect = {650, 150, 700, 200};
     owned.parent = frame; // owner, not parent

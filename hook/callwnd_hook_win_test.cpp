@@ -74,7 +74,7 @@ TEST_F(CallWndHook, ThumbTrackingOfAStandardBar) {
         SCOPED_TRACE(tip ? "ScrollTip" : "off");
         owner->Clear();
         dll.SetHookFlag(tip ? ScrollTip : 0, 0, 0, 0);
-        WindowSpec window;
+        WindowParams window;
         window.style = WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_VISIBLE;
         window.rect = {300, 200, 600, 600};
         window.flags = probe::PF_SCROLLS;
@@ -155,7 +155,7 @@ TEST_F(CallWndHook, DesktopBlankDoubleClick) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reported);
         owner->Clear();
-        WindowSpec top;
+        WindowParams top;
         top.cls = c.topClass;
         top.style = WS_POPUP | WS_VISIBLE;
         top.rect = {200, 200, 600, 500};

@@ -32,7 +32,7 @@ class MsgActions : public withkelo::WithKelo {
   protected:
     // An edit control with the focus inside a probe window in front.
     HWND FocusedEdit(HWND parent, const wchar_t* text, RECT r = {10, 10, 300, 40}) {
-        WindowSpec s;
+        WindowParams s;
         s.cls = L"Edit";
         s.title = text;
         s.style = WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL;
@@ -403,7 +403,7 @@ TEST_F(MsgReports, WheelClickGoesUpOneFolder) {
     EXPECT_EQ(Reports(MAKEWPARAM(WM_MBUTTONDOWN, MK_MBUTTON), Packed(in)), 0u)
         << "acted on, not reported";
 
-    WindowSpec desk;
+    WindowParams desk;
     desk.cls = L"Progman";
     desk.rect = {640, 120, 940, 400};
     HWND progman = probe.Create(desk);
@@ -428,7 +428,7 @@ TEST_F(MsgReports, WindowsKeyAloneDoesNotOpenTheStartMenu) {
     constexpr UINT kStartMenu = WM_USER + 0x104;
     HWND other = Front({200, 120, 620, 457});
     ASSERT_NE(other, nullptr);
-    WindowSpec s;
+    WindowParams s;
     s.cls = L"Shell_TrayWnd";
     s.rect = {0, 740, 1000, 770};
     s.style = WS_POPUP | WS_VISIBLE;
@@ -465,7 +465,7 @@ TEST_F(MsgReports, WindowsKeyAloneDoesNotOpenTheStartMenu) {
 // program's scroll tip uses it).
 TEST_F(MsgReports, RightClickDuringThumbTrackingIsReportedWithTheBar) {
     dll.SetHookFlag(ScrollTip, 0, 0, 0);
-    WindowSpec window;
+    WindowParams window;
     window.style = WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_VISIBLE;
     window.rect = {300, 200, 600, 600};
     window.flags = probe::PF_SCROLLS;

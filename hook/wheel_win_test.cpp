@@ -92,7 +92,7 @@ class Wheel : public ::testing::Test {
 
     // Top-level windows are shown without activation: a window that activates itself (Wine
     // does that a little after the window appears) would take the focus and the capture away.
-    HWND Make(Probe* p, WindowSpec s) {
+    HWND Make(Probe* p, WindowParams s) {
         const bool show = (s.style & WS_VISIBLE) && !(s.style & WS_CHILD);
         if (show)
             s.style &= ~WS_VISIBLE;
@@ -105,7 +105,7 @@ class Wheel : public ::testing::Test {
         return h;
     }
     HWND MakeTop(Probe* p, RECT r, DWORD style = WS_OVERLAPPEDWINDOW | WS_VISIBLE, int thread = 0) {
-        WindowSpec s;
+        WindowParams s;
         s.rect = r;
         s.style = style;
         s.thread = thread;
@@ -218,7 +218,7 @@ TEST_F(Wheel, WindowThatAppearsUnderTheCursorGetsTheNextTurn) {
     ASSERT_TRUE(harness::Wheel(pt.x, pt.y, -WHEEL_DELTA));
     ASSERT_TRUE(b->WaitMessage(wb, WM_MOUSEWHEEL, kWait, nullptr, mb));
     // Over B's window, at the same spot, shown without activation.
-    WindowSpec over;
+    WindowParams over;
     over.style = WS_POPUP | WS_VISIBLE;
     over.exStyle = WS_EX_TOPMOST;
     over.rect = {pt.x - 50, pt.y - 50, pt.x + 50, pt.y + 50};
@@ -329,7 +329,7 @@ TEST_F(Wheel, DropDownListIsNotActivated) {
     dll.SetHookFlag(0, WheelToPoint | WheelActivate, 0, 0);
     HWND fa = MakeFocused();
     ASSERT_NE(fa, nullptr);
-    WindowSpec list;
+    WindowParams list;
     list.cls = L"ComboLBox";
     list.style = WS_POPUP | WS_BORDER | WS_VISIBLE;
     list.exStyle = WS_EX_TOOLWINDOW;
@@ -350,7 +350,7 @@ TEST_F(Wheel, TaskbarIsActivatedAndStillGetsTheTurn) {
     dll.SetHookFlag(0, WheelToPoint | WheelActivate, 0, 0);
     HWND fa = MakeFocused();
     ASSERT_NE(fa, nullptr);
-    WindowSpec bar;
+    WindowParams bar;
     bar.cls = L"Shell_TrayWnd";
     bar.style = WS_POPUP | WS_VISIBLE;
     bar.rect = {420, 700, 1200, 740};
@@ -378,7 +378,7 @@ TEST_P(WheelScroll, OverAWindowWithVerticalBar) {
     dll.SetHookFlag(0, c.wheel, 0, 0);
     HWND fa = MakeFocused();
     ASSERT_NE(fa, nullptr);
-    WindowSpec s;
+    WindowParams s;
     s.style = WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_VISIBLE;
     s.rect = {420, 60, 720, 360};
     s.flags = probe::PF_SCROLLS;
@@ -429,7 +429,7 @@ TEST_F(Wheel, QuarterTurnsScrollAsOneNotch) {
     dll.SetHookFlag(0, WheelToPoint | WheelToVScroll | Lines(3), 0, 0);
     HWND fa = MakeFocused();
     ASSERT_NE(fa, nullptr);
-    WindowSpec s;
+    WindowParams s;
     s.style = WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_VISIBLE;
     s.rect = {420, 60, 720, 360};
     s.flags = probe::PF_SCROLLS;
@@ -538,7 +538,7 @@ TEST_F(Wheel, DesktopIconViewLosesCtrlWhileDesktopVolumeIsOn) {
     } const cases[] = {{DesktopVolume, MK_SHIFT}, {0, MK_SHIFT | MK_CONTROL}};
     HWND fa = MakeFocused();
     ASSERT_NE(fa, nullptr);
-    WindowSpec desk;
+    WindowParams desk;
     desk.cls = L"Progman";
     desk.rect = {420, 60, 720, 360};
     HWND progman = Make(b, desk);
@@ -699,7 +699,7 @@ TEST_F(Wheel, RuleByClassAppliesToItsWindowOnly) {
     dll.SetHookFlag(0, global, 0, 41 | MapWheelImage | MapWheelRulesOn);
     HWND fa = MakeFocused();
     ASSERT_NE(fa, nullptr);
-    WindowSpec s;
+    WindowParams s;
     s.style = WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_VISIBLE;
     s.flags = probe::PF_SCROLLS;
     s.vscroll = {SB_VERT, 0, 100, 10, 50};
@@ -754,7 +754,7 @@ TEST_F(Wheel, RuleOnlyBitsHorizontalWheelAndKeepingTheIncomingTurn) {
     dll.SetHookFlag(0, WheelToPoint, 0, 51 | MapWheelImage | MapWheelRulesOn);
     HWND fa = MakeFocused();
     ASSERT_NE(fa, nullptr);
-    WindowSpec s;
+    WindowParams s;
     s.rect = {420, 60, 720, 260};
     s.cls = L"KeloWheelHoriz";
     HWND horiz = Make(b, s);
@@ -828,7 +828,7 @@ TEST_F(Wheel, PassThroughRuleReachesTheWindowBeneath) {
     HWND fa = MakeFocused();
     ASSERT_NE(fa, nullptr);
     HWND below = MakeTop(b, {420, 60, 720, 360});
-    WindowSpec s;
+    WindowParams s;
     s.cls = L"KeloWheelOver";
     s.style = WS_POPUP | WS_BORDER | WS_VISIBLE;
     s.rect = {500, 100, 640, 240};
@@ -919,7 +919,7 @@ class WheelWithKelo : public ::testing::Test {
         SendMessageTimeoutW(keloWnd, WM_NULL, 0, 0, SMTO_NORMAL, kWait, &r);
     }
     HWND Show(Probe& p, const wchar_t* cls, RECT rect, bool scrolls) {
-        WindowSpec s;
+        WindowParams s;
         s.cls = cls;
         s.rect = rect;
         s.style = WS_OVERLAPPEDWINDOW | (scrolls ? WS_VSCROLL : 0);
@@ -993,7 +993,7 @@ TEST_F(Wheel, PassThroughOfAnOwnedOverlayReachesItsOwner) {
     ASSERT_NE(fa, nullptr);
     HWND ownerWnd = MakeTop(b, {420, 60, 720, 360}, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 1);
     ASSERT_NE(ownerWnd, nullptr);
-    WindowSpec s;
+    WindowParams s;
     s.cls = L"KeloWheelOver";
     s.style = WS_POPUP | WS_BORDER | WS_VISIBLE;
     s.rect = {500, 100, 640, 240};

@@ -95,7 +95,7 @@ class HotkeysClose : public Hotkeys {
     // A stand-in desktop window of the shell's class, made before the main program looks for
     // it; it and the front window keep living after WM_CLOSE.
     void StartWithDesktop(const std::string& extra) {
-        WindowSpec desk;
+        WindowParams desk;
         desk.cls = L"Progman";
         desk.title = L"Program Manager";
         desk.style = WS_POPUP | WS_VISIBLE;

@@ -42,12 +42,12 @@ class Tips : public KeloFixture {
 // position, and the tip follows.
 TEST_F(Tips, ScrollTipShowsAndFollowsTheThumb) {
     StartWith("[FLAGS]\r\nMainFlag=0x05038004\r\n"); // with ScrollTip
-    WindowSpec spec;
-    spec.style = WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_VISIBLE;
-    spec.rect = {300, 150, 600, 550};
-    spec.flags = probe::PF_SCROLLS;
-    spec.vscroll = {SB_VERT, 0, 99, 10, 0};
-    HWND w = probe.Create(spec);
+    WindowParams params;
+    params.style = WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_VISIBLE;
+    params.rect = {300, 150, 600, 550};
+    params.flags = probe::PF_SCROLLS;
+    params.vscroll = {SB_VERT, 0, 99, 10, 0};
+    HWND w = probe.Create(params);
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(Foreground(w));
     RECT client;

@@ -83,9 +83,9 @@ int RunSettingsFrame(int startPage) {
     wchar_t title[32];
     FrameTitle(title, 32);
     d.title = title[0] ? title : nullptr;
-    wchar_t spec[64], face[LF_FACESIZE], size[16];
-    LoadText(IDS_FONT, spec, 64);
-    if (SplitTwoFields(spec, face, LF_FACESIZE, size, 16)) {
+    wchar_t fontText[64], face[LF_FACESIZE], size[16];
+    LoadText(IDS_FONT, fontText, 64);
+    if (SplitTwoFields(fontText, face, LF_FACESIZE, size, 16)) {
         d.fontFace = face;
         d.fontSize = static_cast<WORD>(ParseDecW(size));
     }

@@ -13,9 +13,9 @@ int Number(const WChar* p) {
 
 } // namespace
 
-int SplitListColumns(WChar* spec, ListColumn* out, int max) {
+int SplitListColumns(WChar* columns, ListColumn* out, int max) {
     int count = 0;
-    WChar* p = spec;
+    WChar* p = columns;
     while (p && *p && count < max) {
         WChar* line = p;
         while (*p && *p != KW('\n'))

@@ -1,5 +1,5 @@
 #pragma once
-// The list views of the rule and mouse-button pages. Their column specification
+// The list views of the rule and mouse-button pages. Their column list
 // ("タイトル;150\nファイル名;110..."): one line per column with its title, ';', its width in pixels
 // and optionally ';' and a format. A width that does not start with a digit counts as 100; the
 // format defaults to 0 (left).
@@ -12,8 +12,8 @@ struct ListColumn {
     int width;
     int format;
 };
-// Splits `spec` in place into at most `max` columns; returns how many.
-int SplitListColumns(WChar* spec, ListColumn* out, int max);
+// Splits `columns` in place into at most `max` columns; returns how many.
+int SplitListColumns(WChar* columns, ListColumn* out, int max);
 
 #ifdef _WIN32
 // ---- the report list views of the rule and mouse-button pages (list_view_win.cpp) ----

@@ -10,9 +10,9 @@ namespace {
 using WString = std::basic_string<WChar>;
 
 TEST(ListColumns, TitleWidthAndFormat) {
-    WString spec = KW("ボタン;120\n発動条件;;2\n変換後のキー;160\nx;wide\ny");
+    WString columns = KW("ボタン;120\n発動条件;;2\n変換後のキー;160\nx;wide\ny");
     ListColumn c[8];
-    ASSERT_EQ(SplitListColumns(spec.data(), c, 8), 5);
+    ASSERT_EQ(SplitListColumns(columns.data(), c, 8), 5);
     struct Want {
         const WChar* title;
         int width, format;

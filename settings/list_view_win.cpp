@@ -3,10 +3,10 @@
 #include "settings/app_win.h"
 
 void AddListColumns(HWND list, UINT textId, int max) {
-    wchar_t spec[129];
-    LoadText(textId, spec, 129);
+    wchar_t text[129];
+    LoadText(textId, text, 129);
     ListColumn columns[8];
-    int n = SplitListColumns(spec, columns, max < 8 ? max : 8);
+    int n = SplitListColumns(text, columns, max < 8 ? max : 8);
     for (int i = 0; i < n; ++i) {
         LVCOLUMNW c{};
         c.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT | LVCF_SUBITEM;

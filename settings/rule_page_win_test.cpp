@@ -203,7 +203,7 @@ TEST_F(RulePages, EditorRefusesTextTooLongForTheFile) {
 TEST_F(RulePages, PickedTitleOfAnyContentIsSavedSafely) {
     Probe probe;
     ASSERT_TRUE(probe.Start());
-    WindowSpec s;
+    WindowParams s;
     s.title = L"a|b" + std::wstring(200, L'x') + L"\r\nsecond";
     s.rect = {960, 100, 1260, 400};
     HWND target = probe.Create(s);

@@ -16,7 +16,7 @@ using namespace harness;
 TEST(WindowPicker, HungWindowIsReadWithBoundedCalls) {
     Probe probe;
     ASSERT_TRUE(probe.Start());
-    WindowSpec s;
+    WindowParams s;
     s.title = L"hung";
     s.thread = 1;
     HWND target = probe.Create(s);
@@ -36,7 +36,7 @@ TEST(WindowPicker, HungWindowIsReadWithBoundedCalls) {
 TEST(WindowPicker, TitleOfAnyLengthArrivesCutAndTerminated) {
     Probe probe;
     ASSERT_TRUE(probe.Start());
-    WindowSpec s;
+    WindowParams s;
     s.title = std::wstring(5000, L'x') + L"\r\n|";
     HWND target = probe.Create(s);
     ASSERT_TRUE(target);

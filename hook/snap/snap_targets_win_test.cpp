@@ -43,7 +43,7 @@ class SnapTargets : public ::testing::Test {
         made.clear();
     }
     HWND Popup(const RECT& r, DWORD exStyle = 0, uint32_t flags = 0) {
-        WindowSpec window;
+        WindowParams window;
         window.style = kPopup;
         window.exStyle = exStyle;
         window.rect = r;

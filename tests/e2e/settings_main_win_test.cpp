@@ -31,7 +31,7 @@ TEST_F(SettingsWithMain, PickedRuleTakesEffectInTheWheel) {
     Probe a, b;
     ASSERT_TRUE(a.Start() && b.Start());
     auto show = [](Probe& p, const wchar_t* cls, RECT rect, bool scrolls) {
-        WindowSpec s;
+        WindowParams s;
         s.cls = cls;
         s.title = cls;
         s.rect = rect;

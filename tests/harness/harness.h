@@ -170,7 +170,7 @@ void PumpFor(DWORD ms);
 constexpr wchar_t kProbeClass[] = L"KeloProbeWnd";
 
 // One window to create in the probe.
-struct WindowSpec {
+struct WindowParams {
   std::wstring cls = kProbeClass;  // a probe class (any new name) or a system class
   std::wstring title = L"probe";
   DWORD style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
@@ -217,7 +217,7 @@ class Probe {
   HWND control() const;
 
   // Commands (synchronous). Each returns false / null on failure.
-  HWND Create(const WindowSpec& window);
+  HWND Create(const WindowParams& window);
   // Shorthands: a visible top-level probe window, a child of parent.
   HWND CreateTop(const RECT& rect, DWORD style = WS_OVERLAPPEDWINDOW | WS_VISIBLE, DWORD exStyle = 0, int thread = 0);
   HWND CreateChild(HWND parent, const RECT& rect, int id, const std::wstring& cls = kProbeClass,

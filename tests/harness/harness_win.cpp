@@ -594,7 +594,7 @@ ProbeCommand Cmd(HWND h = nullptr) {
 
 }  // namespace
 
-HWND Probe::Create(const WindowSpec& s) {
+HWND Probe::Create(const WindowParams& s) {
   ProbeCommand c = Cmd();
   c.thread = s.thread;
   ProbeCreate& p = c.create;
@@ -616,7 +616,7 @@ HWND Probe::Create(const WindowSpec& s) {
 }
 
 HWND Probe::CreateTop(const RECT& rect, DWORD style, DWORD exStyle, int thread) {
-  WindowSpec s;
+  WindowParams s;
   s.rect = rect;
   s.style = style;
   s.exStyle = exStyle;
@@ -626,7 +626,7 @@ HWND Probe::CreateTop(const RECT& rect, DWORD style, DWORD exStyle, int thread) 
 
 HWND Probe::CreateChild(HWND parent, const RECT& rect, int id, const std::wstring& cls, DWORD style, uint32_t flags,
                         int thread) {
-  WindowSpec s;
+  WindowParams s;
   s.cls = cls;
   s.title = L"child";
   s.style = style | WS_CHILD;

@@ -82,7 +82,7 @@ TEST_F(ProbeTest, WindowOptions) {
   EXPECT_EQ(static_cast<LRESULT>(hit), HTTRANSPARENT);
 
   // Layered top-level window with alpha.
-  WindowSpec ls;
+  WindowParams ls;
   ls.rect = {500, 100, 700, 200};
   ls.style = WS_POPUP | WS_VISIBLE;
   ls.flags = probe::PF_LAYERED_ALPHA;
@@ -99,7 +99,7 @@ TEST_F(ProbeTest, WindowOptions) {
   EXPECT_EQ(alpha, 200);
 
   // Scroll bar with a range.
-  WindowSpec ss;
+  WindowParams ss;
   ss.rect = {500, 250, 700, 450};
   ss.style = WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_VSCROLL;
   ss.vscroll = {SB_VERT, 0, 99, 10, 5};
@@ -127,7 +127,7 @@ TEST_F(ProbeTest, WindowOptions) {
   EXPECT_FALSE(IsWindow(ell));
 
   // A window that cannot be created gives null, and the probe carries on.
-  WindowSpec bad;
+  WindowParams bad;
   bad.style = WS_CHILD | WS_VISIBLE;
   bad.parent = reinterpret_cast<HWND>(static_cast<INT_PTR>(0x7ff0));
   EXPECT_EQ(probe_.Create(bad), nullptr);
@@ -177,7 +177,7 @@ TEST_F(ProbeTest, HungThreadIsDetectedWhileAnotherAnswers) {
 
 // What a probe window shows is on the screen.
 TEST_F(ProbeTest, ScreenShowsTheWindows) {
-  WindowSpec s;
+  WindowParams s;
   s.style = WS_POPUP | WS_VISIBLE;
   s.rect = {300, 300, 400, 400};
   HWND top = probe_.Create(s);

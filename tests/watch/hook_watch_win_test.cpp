@@ -101,11 +101,11 @@ class HookWatchdog : public ::testing::Test {
         ASSERT_TRUE(WaitUntil([&] { return hookOf(WH_MOUSE) && hookOf(WH_GETMESSAGE); }, kWait));
 
         ASSERT_TRUE(a.Start() && b.Start());
-        WindowSpec focused;
+        WindowParams focused;
         focused.style = WS_OVERLAPPEDWINDOW;
         focused.rect = {40, 60, 340, 360};
         fa = a.Create(focused);
-        WindowSpec scrolled;
+        WindowParams scrolled;
         scrolled.style = WS_OVERLAPPEDWINDOW | WS_VSCROLL;
         scrolled.rect = {420, 60, 720, 360};
         scrolled.flags = probe::PF_SCROLLS;

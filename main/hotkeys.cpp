@@ -79,6 +79,7 @@ int ExpandExeTokensWith(const WChar* text, ExePathSource source, void* context, 
     WChar path[kExePathCap];
     int pathLen = -1; // not asked yet
     int n = 0;
+    bool quoted = false; // within quotes of the text itself
     auto put = [&](const WChar* s, int len) {
         if (len >= cap - n) return false;
         for (int i = 0; i < len; ++i)
@@ -93,6 +94,7 @@ int ExpandExeTokensWith(const WChar* text, ExePathSource source, void* context, 
                 out[n] = 0;
                 return kExpandTooLong;
             }
+            quoted = quoted != (*p == '"');
             ++p;
             continue;
         }
@@ -103,13 +105,23 @@ int ExpandExeTokensWith(const WChar* text, ExePathSource source, void* context, 
                 return 0;
             }
             path[pathLen] = 0;
+            for (int i = 0; i < pathLen; ++i)
+                if (path[i] == '"') {
+                    // No file name holds one; inserted, it would end the quotes.
+                    out[0] = 0;
+                    return kExpandRefused;
+                }
         }
         int len = pathLen;
         if (dir) {
             const int name = GetFileNamePosW(path);
             len = name >= 2 ? name - 1 : 0;
         }
-        if (!put(path, len)) {
+        // Quoted, a path with blanks stays one argument and a command interpreter takes an
+        // '&' in it as a character.
+        const bool addQuotes = !quoted && len > 0;
+        const WChar quote[] = {'"'};
+        if ((addQuotes && !put(quote, 1)) || !put(path, len) || (addQuotes && !put(quote, 1))) {
             out[n] = 0;
             return kExpandTooLong;
         }

@@ -111,10 +111,12 @@ bool CloseTargetIsDesktop(const WChar* className, WChar* const* list);
 using ExePathSource = int (*)(void* context, WChar* buf, int cap);
 constexpr int kExePathCap = 260;
 constexpr int kExpandTooLong = -1;
+constexpr int kExpandRefused = -2;
 
 // Copies `text` into out (cap units) with "%exe%" replaced by the program path and "%dir%" by
-// its folder without the trailing separator; any other '%' is copied. Returns the length; 0
-// when a token needs the path and it cannot be had; kExpandTooLong when the result does not
-// fit (a path is never cut).
+// its folder without the trailing separator, each in quotes unless the token stands within
+// quotes of the text already; any other '%' is copied. Returns the length; 0 when a token
+// needs the path and it cannot be had; kExpandTooLong when the result does not fit (a path is
+// never cut); kExpandRefused when the path holds a quote.
 int ExpandExeTokensWith(const WChar* text, ExePathSource source, void* context, WChar* out,
                         int cap);

@@ -159,11 +159,11 @@ TEST(ExpandExeTokens, TokensAndStrayPercentSigns) {
     const Case cases[] = {
         {KW("notepad.exe"), KW("notepad.exe")},
         {KW("\"%exe%\" -new"), KW("\"C:\\Apps\\Edit\\edit.exe\" -new")},
-        {KW("explorer.exe %dir%"), KW("explorer.exe C:\\Apps\\Edit")},
-        {KW("%dir%\\%exe%"), KW("C:\\Apps\\Edit\\C:\\Apps\\Edit\\edit.exe")},
+        {KW("explorer.exe %dir%"), KW("explorer.exe \"C:\\Apps\\Edit\"")},
+        {KW("%dir%\\%exe%"), KW("\"C:\\Apps\\Edit\"\\\"C:\\Apps\\Edit\\edit.exe\"")},
         {KW("50% %exe"), KW("50% %exe")}, // no closing percent sign: copied
         {KW("a%%b"), KW("a%%b")},
-        {KW("%%exe%"), KW("%C:\\Apps\\Edit\\edit.exe")},
+        {KW("%%exe%"), KW("%\"C:\\Apps\\Edit\\edit.exe\"")},
         {KW("%EXE%"), KW("%EXE%")}, // tokens are lower case
         {KW("end%"), KW("end%")},
         {KW("%"), KW("%")},
@@ -176,6 +176,44 @@ TEST(ExpandExeTokens, TokensAndStrayPercentSigns) {
         EXPECT_EQ(U(out), U(c.expect));
         EXPECT_EQ(n, static_cast<int>(U(c.expect).size()));
         EXPECT_LE(source.asked, 1) << "the path is asked once per expansion";
+    }
+}
+
+// A path with blanks stays one argument and an '&' in it cannot end a command of an
+// interpreter: it goes in quotes unless the text has put the token between quotes itself.
+TEST(ExpandExeTokens, PathsGoInQuotesUnlessTheTextQuotesThem) {
+    const WChar* kPath = KW("C:\\My Apps\\R&D\\x y.exe");
+    struct Case {
+        const WChar* text;
+        const WChar* expect;
+    };
+    const Case cases[] = {
+        {KW("cmd /c rem %exe%"), KW("cmd /c rem \"C:\\My Apps\\R&D\\x y.exe\"")},
+        {KW("tool %dir% %exe%"), KW("tool \"C:\\My Apps\\R&D\" \"C:\\My Apps\\R&D\\x y.exe\"")},
+        {KW("tool \"%dir%\\log.txt\" %exe%"),
+         KW("tool \"C:\\My Apps\\R&D\\log.txt\" \"C:\\My Apps\\R&D\\x y.exe\"")},
+        {KW("tool \"a\" %exe% \"b %dir%\""),
+         KW("tool \"a\" \"C:\\My Apps\\R&D\\x y.exe\" \"b C:\\My Apps\\R&D\"")},
+        // An open quote runs to the end, as the command line reads it.
+        {KW("tool \"-x %exe%"), KW("tool \"-x C:\\My Apps\\R&D\\x y.exe")},
+    };
+    for (const Case& c : cases) {
+        PathSource source{kPath};
+        WChar out[512];
+        int n = ExpandExeTokensWith(c.text, PathSource::Get, &source, out, 512);
+        EXPECT_EQ(U(out), U(c.expect)) << A(c.text);
+        EXPECT_EQ(n, static_cast<int>(U(c.expect).size()));
+    }
+}
+
+// A quote in the path would end the quotes around it: nothing is started.
+TEST(ExpandExeTokens, APathWithAQuoteIsRefused) {
+    for (const WChar* text : {KW("tool %exe%"), KW("tool \"%exe%\""), KW("tool %dir%")}) {
+        PathSource source{KW("C:\\a\" & calc & \"\\b.exe")};
+        WChar out[64];
+        EXPECT_EQ(ExpandExeTokensWith(text, PathSource::Get, &source, out, 64), kExpandRefused)
+            << A(text);
+        EXPECT_EQ(U(out), u"");
     }
 }
 
@@ -196,8 +234,8 @@ TEST(ExpandExeTokens, AFolderlessPathHasAnEmptyDirectory) {
     EXPECT_EQ(ExpandExeTokensWith(KW("[%dir%]"), PathSource::Get, &bare, out, 64), 2);
     EXPECT_EQ(U(out), u"[]");
     PathSource root{KW("C:\\edit.exe")};
-    EXPECT_EQ(ExpandExeTokensWith(KW("[%dir%]"), PathSource::Get, &root, out, 64), 4);
-    EXPECT_EQ(U(out), u"[C:]");
+    EXPECT_EQ(ExpandExeTokensWith(KW("[%dir%]"), PathSource::Get, &root, out, 64), 6);
+    EXPECT_EQ(U(out), u"[\"C:\"]");
 }
 
 // Whatever would not fit fails the whole expansion instead of running a cut path.
@@ -209,11 +247,14 @@ TEST(ExpandExeTokens, CapacityCutsFail) {
         int result;
     };
     const Case cases[] = {
-        {KW("%exe%"), 11, 10},
-        {KW("%exe%"), 10, kExpandTooLong},
-        {KW("x%exe%"), 11, kExpandTooLong},
-        {KW("%dir%"), 5, 4},
-        {KW("%dir%"), 4, kExpandTooLong},
+        {KW("%exe%"), 13, 12},
+        {KW("%exe%"), 12, kExpandTooLong},
+        {KW("%exe%"), 11, kExpandTooLong},
+        {KW("x%exe%"), 13, kExpandTooLong},
+        {KW("\"%exe%\""), 13, 12},
+        {KW("%dir%"), 7, 6},
+        {KW("%dir%"), 6, kExpandTooLong},
+        {KW("%dir%"), 5, kExpandTooLong},
         {KW("abc"), 4, 3},
         {KW("abcd"), 4, kExpandTooLong},
         {KW(""), 1, 0},

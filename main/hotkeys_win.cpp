@@ -179,7 +179,7 @@ int RunExecFile(const wchar_t* commandLine, const wchar_t* argument) {
     wchar_t tokens[kExpandCap];
     if (HWND fore = GetForegroundWindow()) {
         int len = ExpandExeTokens(fore, text, tokens, kExpandCap);
-        if (len == kExpandTooLong) return 0; // never start a cut path
+        if (len < 0) return 0; // never start a cut path or one that would break the quotes
         if (len > 0) text = tokens;
     }
     return RunProgram(text, argument) ? 1 : 0;

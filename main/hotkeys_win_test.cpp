@@ -2,9 +2,12 @@
 // of another process in front, the keys injected with SendInput.
 #include <windows.h>
 
+#include <shellapi.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "main/kelo_fixture_win.h"
 #include "main/notify.h"
@@ -202,15 +205,97 @@ TEST_F(Hotkeys, ExecStartsAProgramWithTheFrontWindowsTokens) {
     std::string line = dir.Read(L"setdlg-runs.txt");
     std::wstring exe = probe.path();
     std::wstring folder = exe.substr(0, exe.find_last_of(L'\\'));
-    std::string want = "\"" + std::string(dir.path().begin(), dir.path().end()) + "runrec.exe\" " +
-                       std::string(exe.begin(), exe.end()) + "|" +
-                       std::string(folder.begin(), folder.end()) + "|fromenv|100%|";
+    std::string want = "\"" + std::string(dir.path().begin(), dir.path().end()) +
+                       "runrec.exe\" \"" + std::string(exe.begin(), exe.end()) + "\"|\"" +
+                       std::string(folder.begin(), folder.end()) + "\"|fromenv|100%|";
     EXPECT_EQ(line.rfind(want, 0), 0u) << line << "\nwanted " << want;
 
     // A command line that would not fit with the path in it starts nothing.
     Press({VK_CONTROL, VK_MENU, '2'});
     Quiet();
     EXPECT_EQ(Runs(), 1);
+}
+
+std::wstring Wide(const std::string& utf8) {
+    std::wstring w(utf8.size(), L'\0');
+    w.resize(MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &w[0],
+                                 static_cast<int>(w.size())));
+    return w;
+}
+
+// The arguments of each run the recorder noted in `log`, split as a program's start-up code
+// splits its command line (the working folder it noted after '|' left off).
+std::vector<std::vector<std::wstring>> RunArguments(const std::string& log) {
+    std::vector<std::vector<std::wstring>> runs;
+    size_t at = 0;
+    for (size_t end; (end = log.find("\r\n", at)) != std::string::npos; at = end + 2) {
+        std::wstring line = Wide(log.substr(at, end - at));
+        line = line.substr(0, line.rfind(L'|'));
+        int argc = 0;
+        wchar_t** argv = CommandLineToArgvW(line.c_str(), &argc);
+        runs.emplace_back(argv, argv + (argv ? argc : 0));
+        LocalFree(argv);
+    }
+    return runs;
+}
+
+// The front program lives in a folder whose name holds blanks and an '&' followed by a
+// command. Its path and folder reach the started program as one argument each, directly and
+// through a command interpreter, which would otherwise end the command at the '&' and start
+// the recorder a second time. (Windows allows no '"' in a file name, and neither does Wine
+// here; a path holding one is refused, shown by the portable tests.)
+TEST_F(Hotkeys, ExecPassesAFolderWithBlanksAndAnAmpersandAsOneArgument) {
+    const std::wstring folder = dir.path() + L"a b&runrec.exe x";
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr) ||
+                GetLastError() == ERROR_ALREADY_EXISTS);
+    EXPECT_FALSE(CreateDirectoryW((dir.path() + L"q\"t").c_str(), nullptr))
+        << "a quote in a folder name";
+    const std::wstring exe = folder + L"\\probe.exe";
+    ASSERT_TRUE(CopyFileW(harness::BinPath(L"probe.exe").c_str(), exe.c_str(), FALSE));
+    ASSERT_TRUE(probe.Start(exe));
+    const std::string home(dir.path().begin(), dir.path().end());
+    StartWith(std::string(kHotkeySettings) + "ExecFile1=runrec.exe %exe% -d %dir%\r\n" +
+              "ExecFile2=%ComSpec% /c cd /d \"" + home +
+              "\" & echo %exe% >nul & runrec.exe done %dir%\r\n");
+    ASSERT_TRUE(Front({200, 200, 500, 400}));
+    ASSERT_EQ(probe.path(), exe);
+
+    Press({VK_CONTROL, VK_MENU, '1'});
+    ASSERT_TRUE(WaitUntil([&] { return Runs() == 1; }, kWait));
+    Press({VK_CONTROL, VK_MENU, '2'});
+    ASSERT_TRUE(WaitUntil([&] { return Runs() >= 2; }, kWait));
+    Quiet();
+    const std::wstring runrec = dir.path() + L"runrec.exe";
+    const std::vector<std::vector<std::wstring>> want = {
+        {runrec, exe, L"-d", folder},
+        {L"runrec.exe", L"done", folder},
+    };
+    const std::string log = dir.Read(L"setdlg-runs.txt");
+    EXPECT_EQ(RunArguments(log), want) << log;
+}
+
+// A program path with blanks and no quotes: the program at the first blank, planted in the
+// folder above, does not run in its place, and the working folder is the program's own. A
+// path that names no file starts nothing, not even the program planted at its cut.
+TEST_F(Hotkeys, ExecRunsTheWholeUnquotedPathNotAProgramAtItsFirstBlank) {
+    const std::wstring tools = dir.path() + L"my tools";
+    ASSERT_TRUE(CreateDirectoryW(tools.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+    DeleteFileW((tools + L"\\setdlg-runs.txt").c_str());
+    ASSERT_TRUE(dir.Copy(L"setdlg_stub.exe", L"my tools\\tool.exe"));
+    ASSERT_TRUE(dir.Copy(L"setdlg_stub.exe", L"my.exe"));
+    const std::string home(dir.path().begin(), dir.path().end());
+    StartWith(std::string(kHotkeySettings) + "ExecFile1=" + home + "my tools\\tool.exe -a\r\n" +
+              "ExecFile2=" + home + "no tools\\x.exe\r\n");
+    ASSERT_TRUE(Front({200, 200, 500, 400}));
+
+    Press({VK_CONTROL, VK_MENU, '1'});
+    ASSERT_TRUE(WaitUntil([&] { return !dir.Read(L"my tools\\setdlg-runs.txt").empty() || Runs(); },
+                          kWait));
+    Press({VK_CONTROL, VK_MENU, '2'});
+    Quiet();
+    EXPECT_EQ(dir.Read(L"my tools\\setdlg-runs.txt"),
+              "\"" + home + "my tools\\tool.exe\" -a|" + home + "my tools\r\n");
+    EXPECT_EQ(Runs(), 0) << dir.Read(L"setdlg-runs.txt");
 }
 
 // Another program holds Ctrl+Alt+T: the main program's other hotkeys work; once the settings

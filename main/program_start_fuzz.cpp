@@ -1,7 +1,8 @@
 // Command lines as the settings file holds them (any text below its 64 KiB, as UTF-16) with an
-// argument and the program folder, through BuildStartCommand: the result stays within its two
+// argument and the program folder, through BuildStartCommand: the result stays within its three
 // buffers (an exact-size block, so ASan sees a unit written past them), is terminated, and a
-// start that succeeds has something to start.
+// start that succeeds has something to start. Which files exist follows from the input: a path
+// exists when the sum of its units is divisible by the first byte made odd.
 // fuzz-max-len: 131072 (a settings value below 64 KiB, two bytes a unit)
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +25,15 @@ int Length(const WChar* s, int cap) {
     return n;
 }
 
+unsigned g_existsDivisor = 1;
+
+bool Exists(void*, const WChar* path) {
+    unsigned sum = 0;
+    for (int i = 0; path[i]; ++i)
+        sum += path[i];
+    return sum % g_existsDivisor == 0;
+}
+
 } // namespace
 
 // Input: two bytes that split the units into text, argument and folder, then the units.
@@ -41,16 +51,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (auto* v : {&text, &argument, &folder})
         v->push_back(0);
     const bool noArgument = data[1] == 0;
+    g_existsDivisor = data[0] | 1u;
 
     std::unique_ptr<StartCommand> out(new StartCommand);
     const bool ok = BuildStartCommand(text.data(), noArgument ? nullptr : argument.data(),
-                                      folder.data(), out.get());
+                                      folder.data(), Exists, nullptr, out.get());
+    const int app = Length(out->application, kStartCap);
     const int cmd = Length(out->commandLine, kStartCap);
     const int dir = Length(out->directory, kStartCap);
-    Check(cmd < kStartCap && dir < kStartCap);
+    Check(app < kStartCap && cmd < kStartCap && dir < kStartCap);
     if (ok)
-        Check(cmd > 0);
+        Check(cmd > 0 && (app == 0 || Exists(nullptr, out->application)));
     else
-        Check(cmd == 0 && dir == 0);
+        Check(app == 0 && cmd == 0 && dir == 0);
     return 0;
 }

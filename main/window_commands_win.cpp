@@ -32,6 +32,11 @@ BOOL CALLBACK ZSearchProc(HWND candidate, LPARAM lParam) {
     return ZOrderScanStep(&s.scan, c) ? TRUE : FALSE;
 }
 
+bool IsExistingFile(void*, const wchar_t* path) {
+    const DWORD attributes = GetFileAttributesW(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 } // namespace
 
 HWND ZOrderSearch(HWND wnd, int mode, DWORD requiredStyle, bool nonEmpty) {
@@ -78,12 +83,14 @@ DWORD RunProgram(const wchar_t* commandLine, const wchar_t* argument) {
         --n;
     programDir[n] = 0;
     StartCommand start;
-    if (!BuildStartCommand(commandLine, argument, programDir, &start)) return 0;
+    if (!BuildStartCommand(commandLine, argument, programDir, IsExistingFile, nullptr, &start))
+        return 0;
     STARTUPINFOW si = {};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
-    if (!CreateProcessW(nullptr, start.commandLine, nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS,
-                        nullptr, start.directory[0] ? start.directory : nullptr, &si, &pi))
+    if (!CreateProcessW(start.application[0] ? start.application : nullptr, start.commandLine,
+                        nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS, nullptr,
+                        start.directory[0] ? start.directory : nullptr, &si, &pi))
         return 0;
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);

@@ -5,8 +5,9 @@
 
 #include "main/zorder.h"
 
-// Starts a command line (a bare program name is taken from the main program's folder), with an
-// optional argument appended. Returns the process id, 0 on failure.
+// Starts a command line (a bare program name is taken from the main program's folder; of an
+// unquoted path with blanks, the longest part that is a file), with an optional argument
+// appended. Returns the process id, 0 on failure.
 DWORD RunProgram(const wchar_t* commandLine, const wchar_t* argument);
 
 HWND ZOrderSearch(HWND wnd, int mode, DWORD requiredStyle, bool nonEmpty);

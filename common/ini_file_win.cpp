@@ -80,27 +80,63 @@ int IniMakePath(WChar* out, int cap, const WChar* name) {
     return Join(out, cap, self, GetFileNamePosW(self), name, nameLen, L"", 0);
 }
 
-IniText IniLoad(const WChar* path) {
-    if (!path)
+int ProgramFolderFile(const WChar* name, WChar* out, int cap) {
+    if (cap > 0)
+        out[0] = 0;
+    WCHAR self[MAX_PATH];
+    if (!name || !ModulePath(self))
+        return 0;
+    return Join(out, cap, self, GetFileNamePosW(self), name, StringLengthW(name), L"", 0);
+}
+
+char* LoadTextFile(const WChar* path, size_t limit, size_t* length, FileState* state) {
+    *length = 0;
+    *state = FileMissing;
+    if (!path || !*path)
         return nullptr;
     HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)
+            *state = FileLocked;
         return nullptr;
-    IniText text = nullptr;
-    DWORD high = 0;
-    const DWORD size = GetFileSize(file, &high);
-    if (size != INVALID_FILE_SIZE && high == 0 && size > 0 && size <= kMaxIniBytes) {
-        text = static_cast<char*>(HeapAllocBytes(size + 1));
+    }
+    char* text = nullptr;
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(file, &size)) {
+        *state = FileLocked;
+    } else if (static_cast<unsigned long long>(size.QuadPart) >= limit) {
+        *state = FileTooLarge;
+    } else {
+        const DWORD want = static_cast<DWORD>(size.QuadPart);
+        text = static_cast<char*>(HeapAllocBytes(want + 1));
         DWORD read = 0;
-        if (text && ReadFile(file, text, size, &read, nullptr) && read <= size) {
-            text[read] = 0;
-        } else if (text) {
+        if (!text) {
+            *state = FileNoMemory;
+        } else if (!ReadFile(file, text, want, &read, nullptr) || read > want) {
             HeapFreeBytes(text);
             text = nullptr;
+            *state = FileLocked;
+        } else {
+            text[read] = 0;
+            *length = read;
+            const TextFault fault = CheckTextBytes(text, read, limit);
+            *state = fault == TextUtf16 ? FileUtf16 : fault == TextNul ? FileNul : FileRead;
         }
     }
     CloseHandle(file);
+    return text;
+}
+
+IniText IniLoad(const WChar* path) {
+    size_t length = 0;
+    FileState state;
+    char* text = LoadTextFile(path, kMaxIniBytes + 1, &length, &state);
+    if (text && length == 0) {
+        HeapFreeBytes(text);
+        return nullptr;
+    }
     return text;
 }
 

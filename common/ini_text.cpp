@@ -127,7 +127,7 @@ char* FindKeyLine(const char* key, char** cursor, char** lineStart) {
 char* FindValue(const char* section, const char* key, const char* text) {
     if (!section || !key || !text)
         return nullptr;
-    char* cursor = const_cast<char*>(text);
+    char* cursor = const_cast<char*>(SkipUtf8Mark(text));
     if (!IniFindSection(section, &cursor))
         return nullptr;
     return IniFindKey(key, &cursor);
@@ -154,6 +154,26 @@ char* PutEntry(char* w, const char* key, size_t keyLen, const WChar* value, int 
 }
 
 }  // namespace
+
+TextFault CheckTextBytes(const char* bytes, size_t size, size_t limit) {
+    if (size >= limit)
+        return TextTooLarge;
+    if (size >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') ||
+                      (bytes[0] == '\xFE' && bytes[1] == '\xFF')))
+        return TextUtf16;
+    const void* zero = size ? std::memchr(bytes, 0, size) : nullptr;
+    if (!zero)
+        return TextFine;
+    // UTF-16 text without a mark: a zero in the first character of a text that is mostly
+    // ASCII.
+    return size >= 2 && (bytes[0] == 0 || bytes[1] == 0) ? TextUtf16 : TextNul;
+}
+
+const char* SkipUtf8Mark(const char* text) {
+    if (text && std::strncmp(text, kUtf8Mark, 3) == 0)
+        return text + 3;
+    return text;
+}
 
 int ParseDecA(const char* s) {
     return ParseDecimal(s);
@@ -316,7 +336,9 @@ IniText IniSetString(const char* section, const char* key, const WChar* value, I
 
     char* block = nullptr;
     char* w = nullptr;
-    char* cursor = base;
+    char* cursor = const_cast<char*>(SkipUtf8Mark(base));
+    // A text that holds only the mark is empty: the new section starts right behind it.
+    const size_t markLen = static_cast<size_t>(cursor - base);
     if (IniFindSection(section, &cursor)) {
         char* old = IniFindKey(key, &cursor);
         if (old) {
@@ -351,8 +373,8 @@ IniText IniSetString(const char* section, const char* key, const WChar* value, I
         }
     } else {
         const size_t sectionLen = std::strlen(section);
-        const bool breakFirst = textLen > 0 && !IsLineBreak(base[textLen - 1]);
-        const size_t gap = textLen > 0 ? 2 : 0;  // an empty line between sections
+        const bool breakFirst = textLen > markLen && !IsLineBreak(base[textLen - 1]);
+        const size_t gap = textLen > markLen ? 2 : 0;  // an empty line between sections
         block = static_cast<char*>(HeapAllocBytes(textLen + (breakFirst ? 2 : 0) + gap +
                                                   sectionLen + 4 + keyLen + 1 + a + 2 + 1));
         if (!block)
@@ -411,7 +433,7 @@ IniText IniSetHex(const char* section, const char* key, uint32_t value, IniText 
 int IniDeleteKey(const char* section, const char* key, IniText text) {
     if (!section || !key || !text)
         return 0;
-    char* cursor = text;
+    char* cursor = const_cast<char*>(SkipUtf8Mark(text));
     if (!IniFindSection(section, &cursor))
         return 0;
     char* line = nullptr;

@@ -12,6 +12,21 @@ using IniText = char*;
 int ParseDecA(const char* s);
 uint32_t ParseHexA(const char* s);
 
+// Why the bytes of a text file cannot be taken whole as 8-bit text: the reader would drop what
+// follows a NUL, and a UTF-16 file reads as nothing at all. Writing such a file back would
+// lose what the user wrote, so the settings program leaves it as it is.
+enum TextFault : int {
+    TextFine,
+    TextTooLarge, // `limit` bytes or more
+    TextUtf16,    // a UTF-16 byte-order mark, or the zero bytes of UTF-16 text
+    TextNul,      // a zero byte anywhere else
+};
+TextFault CheckTextBytes(const char* bytes, size_t size, size_t limit);
+// The UTF-8 byte-order mark: skipped where a text starts and kept where it is.
+constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
+// Past the UTF-8 byte-order mark at the start of `text` (text itself when it has none).
+const char* SkipUtf8Mark(const char* text);
+
 // Wraps a copy of `size` bytes in a new IniText; null on failure.
 IniText IniFromBytes(const char* bytes, size_t size);
 void IniFree(IniText text);

@@ -86,7 +86,8 @@ int ParseRuleText(char* text, RuleRecord* out, int cap) {
 int ParseRuleTextSpans(char* text, RuleRecord* out, RuleSpan* spans, int cap) {
     if (!text || !out)
         return 0;
-    char* p = text;
+    // A UTF-8 byte-order mark is no part of the first line.
+    char* p = text + (SkipUtf8Mark(text) - text);
     int n = 0;
     // The end of the rule just read: where the scan goes on.
     auto ends = [&](const char* at) {

@@ -135,6 +135,7 @@ long FormatRuleFile(const RuleEntryW* rules, int count, const char* trailing, ch
 
 #ifdef _WIN32
 // ---- Windows side (rules_win.cpp) ----
+#include "common/ini_file.h"
 
 // Reads a rule file. A bare name (no '\\', '/' or ':') is taken from the program's directory.
 // Returns the rule count; the caller then owns *records and *text and frees both with
@@ -150,14 +151,18 @@ void* BuildRuleImage(const WChar* name, const WChar* stem, unsigned counter, int
 
 // Reads a rule file whole as ParseRuleFile does (same place, same limits), unparsed, for the
 // settings program, which keeps its comments. A heap text (HeapFreeBytes) with its length, or
-// null when missing, empty, unreadable or 64 KiB or more.
-char* LoadRuleFileText(const WChar* name, int* length);
+// null when missing, empty, unreadable or 64 KiB or more; *state (when given) tells which, and
+// FileUtf16 or FileNul for a text the 8-bit reader cannot take whole.
+char* LoadRuleFileText(const WChar* name, int* length, FileState* state = nullptr);
+// Whether the rule file exists (an empty file counts: it holds no rules on purpose).
+bool RuleFileExists(const WChar* name);
 
-// Writes the rules in order to `name` (used as given, relative to the current directory)
+// Writes the rules in order to `name` (a bare name beside the program, as the readers take it)
 // through a temporary file beside it that then replaces the old file, so a failed write never
-// leaves a cut file. No rules: the file is deleted (and `trailing` with it). Returns 1 on
-// success, 0 on failure; a rule whose text is too long (see FormatRuleFile) is reported by its
-// index through *bad, every other failure as -1.
+// leaves a cut file. No rules: a file of the comments alone, so the list stays empty. With
+// `utf8Mark` the file starts with the UTF-8 byte-order mark. Returns 1 on success, 0 on
+// failure; a rule whose text is too long (see FormatRuleFile) is reported by its index through
+// *bad, every other failure as -1.
 int WriteRuleFile(const WChar* name, const RuleEntryW* rules, int count, const char* trailing = nullptr,
-                  int* bad = nullptr);
+                  int* bad = nullptr, bool utf8Mark = false);
 #endif

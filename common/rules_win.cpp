@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/heap.h"
+#include "common/ini_file.h"
 #include "common/rules.h"
 #include "common/strutil.h"
 
@@ -16,61 +17,42 @@ bool HasDirectory(const WChar* name) {
     return false;
 }
 
-// A bare name is looked for beside the running program.
+// A bare name is looked for beside the running program, whatever the current folder is.
 bool RulePath(const WChar* name, WCHAR* out, int cap) {
-    int len = StringLengthW(name);
-    if (HasDirectory(name)) {
-        if (len + 1 > cap)
-            return false;
-        memcpy(out, name, sizeof(WCHAR) * (len + 1));
-        return true;
+    if (!name || !*name)
+        return false;
+    if (!HasDirectory(name)) {
+        return ProgramFolderFile(name, out, cap) != 0;
     }
-    WCHAR module[MAX_PATH];
-    DWORD n = GetModuleFileNameW(nullptr, module, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH)
+    const int len = StringLengthW(name);
+    if (len + 1 > cap)
         return false;
-    int dir = GetFileNamePosW(module);
-    if (dir + len + 1 > cap)
-        return false;
-    memcpy(out, module, sizeof(WCHAR) * dir);
-    memcpy(out + dir, name, sizeof(WCHAR) * (len + 1));
+    memcpy(out, name, sizeof(WCHAR) * (len + 1));
     return true;
-}
-
-char* LoadRuleText(const WCHAR* path, int* length) {
-    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return nullptr;
-    char* text = nullptr;
-    LARGE_INTEGER size;
-    if (GetFileSizeEx(file, &size) && size.QuadPart > 0 &&
-        size.QuadPart < static_cast<LONGLONG>(kRuleFileLimit)) {
-        DWORD want = static_cast<DWORD>(size.QuadPart);
-        text = static_cast<char*>(HeapAllocBytes(want + 1));
-        DWORD got = 0;
-        if (text && ReadFile(file, text, want, &got, nullptr)) {
-            text[got] = 0;
-            if (length)
-                *length = static_cast<int>(got);
-        } else {
-            HeapFreeBytes(text);
-            text = nullptr;
-        }
-    }
-    CloseHandle(file);
-    return text;
 }
 
 }  // namespace
 
-char* LoadRuleFileText(const WChar* name, int* length) {
-    if (length)
-        *length = 0;
+char* LoadRuleFileText(const WChar* name, int* length, FileState* state) {
+    FileState found = FileMissing;
+    size_t got = 0;
     WCHAR path[MAX_PATH];
-    if (!name || !*name || !RulePath(name, path, MAX_PATH))
-        return nullptr;
-    return LoadRuleText(path, length);
+    char* text = RulePath(name, path, MAX_PATH) ? LoadTextFile(path, kRuleFileLimit, &got, &found)
+                                                : nullptr;
+    if (text && got == 0) {
+        HeapFreeBytes(text);
+        text = nullptr;
+    }
+    if (length)
+        *length = static_cast<int>(got);
+    if (state)
+        *state = found;
+    return text;
+}
+
+bool RuleFileExists(const WChar* name) {
+    WCHAR path[MAX_PATH];
+    return RulePath(name, path, MAX_PATH) && GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
 }
 
 int ParseRuleFile(const WChar* name, RuleRecord** records, char** text) {
@@ -137,13 +119,14 @@ void* BuildRuleImage(const WChar* name, const WChar* stem, unsigned counter, int
     return mapping;
 }
 
-int WriteRuleFile(const WChar* name, const RuleEntryW* rules, int count, const char* trailing, int* bad) {
+int WriteRuleFile(const WChar* name, const RuleEntryW* rules, int count, const char* trailing, int* bad,
+                  bool utf8Mark) {
     if (bad)
         *bad = -1;
-    if (!name || !*name || count < 0 || (count > 0 && !rules))
+    WCHAR path[MAX_PATH];
+    if (!RulePath(name, path, MAX_PATH) || count < 0 || (count > 0 && !rules))
         return 0;
-    if (count == 0)
-        return DeleteFileW(name) || GetLastError() == ERROR_FILE_NOT_FOUND ? 1 : 0;
+    name = path;
 
     // A read-only file is the user's decision to keep it. Windows refuses to replace it anyway;
     // Wine's rename would not, so it is asked here.
@@ -152,13 +135,16 @@ int WriteRuleFile(const WChar* name, const RuleEntryW* rules, int count, const c
         return 0;
 
     // The whole text first: a list that would not read back (64 KiB or more) keeps the old file.
-    long total = FormatRuleFile(rules, count, trailing, nullptr, 0, bad);
-    if (total < 0 || total >= static_cast<long>(kRuleFileLimit))
+    const long mark = utf8Mark ? 3 : 0;
+    const long body = FormatRuleFile(rules, count, trailing, nullptr, 0, bad);
+    const long total = body + mark;
+    if (body < 0 || total >= static_cast<long>(kRuleFileLimit))
         return 0;
     auto* text = static_cast<char*>(HeapAllocBytes(static_cast<size_t>(total) + 1));
     if (!text)
         return 0;
-    long at = FormatRuleFile(rules, count, trailing, text, total, bad);
+    memcpy(text, kUtf8Mark, static_cast<size_t>(mark));
+    long at = mark + FormatRuleFile(rules, count, trailing, text + mark, body, bad);
 
     // The temporary file goes beside the target so that the replacement stays on one volume.
     WCHAR dir[MAX_PATH];

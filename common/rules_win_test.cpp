@@ -3,6 +3,8 @@
 // process reading the image by its name.
 #include "common/rules.h"
 
+#include "common/heap.h"
+
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -168,14 +170,72 @@ TEST(RuleFileWin, ReadOnlyFileFailsAndStays) {
     EXPECT_EQ(dir.Read(L"MapFlag.ini"), "0|0|0||0|||\r\n");
 }
 
-TEST(RuleFileWin, EmptyListDeletesTheFile) {
+// "No rules" is the user's choice and must last: the file stays, with its comments only, and
+// the readers find it (empty or not) where they look.
+TEST(RuleFileWin, EmptyListKeepsAFileOfItsComments) {
     TestDir dir;
     const std::wstring path = dir.File(L"MapWnd.ini");
     ASSERT_EQ(WriteRuleFile(path.c_str(), kRules, 1), 1);
-    EXPECT_NE(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(WriteRuleFile(path.c_str(), nullptr, 0, "; none wanted\r\n"), 1);
+    EXPECT_EQ(dir.Read(L"MapWnd.ini"), "; none wanted\r\n");
+    EXPECT_TRUE(RuleFileExists(path.c_str()));
     EXPECT_EQ(WriteRuleFile(path.c_str(), nullptr, 0), 1);
-    EXPECT_EQ(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES);
-    EXPECT_EQ(WriteRuleFile(path.c_str(), nullptr, 0), 1) << "already gone";
+    EXPECT_EQ(GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES, true);
+    EXPECT_EQ(dir.Read(L"MapWnd.ini"), "");
+    EXPECT_TRUE(RuleFileExists(path.c_str())) << "an empty file is an empty list, not a missing one";
+    EXPECT_FALSE(RuleFileExists(dir.File(L"MapFlag.ini").c_str()));
+}
+
+// A file the 8-bit reader cannot take whole is reported as such, so that no one writes over it.
+TEST(RuleFileWin, TheReaderSaysWhatItFound) {
+    TestDir dir;
+    struct Case {
+        const wchar_t* name;
+        std::string bytes;
+        FileState state;
+    };
+    std::string big(70000, ';');
+    const Case cases[] = {
+        {L"a.ini", "Edit\r\n", FileRead},
+        {L"b.ini", "", FileRead},
+        {L"c.ini", std::string("Edit\r\n\0Notepad\r\n", 15), FileNul},
+        {L"d.ini", std::string("\xFF\xFE" "E\0d\0", 6), FileUtf16},
+        {L"e.ini", std::string("E\0d\0i\0t\0", 8), FileUtf16},
+        {L"f.ini", big, FileTooLarge},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(dir.Write(c.name, c.bytes));
+        FileState state = FileMissing;
+        int length = -1;
+        char* text = LoadRuleFileText(dir.File(c.name).c_str(), &length, &state);
+        EXPECT_EQ(state, c.state) << Narrow(c.name);
+        HeapFreeBytes(text);
+    }
+    FileState state = FileRead;
+    EXPECT_EQ(LoadRuleFileText(dir.File(L"none.ini").c_str(), nullptr, &state), nullptr);
+    EXPECT_EQ(state, FileMissing);
+    // Held open by another program without sharing.
+    HANDLE lock = CreateFileW(dir.File(L"a.ini").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              0, nullptr);
+    ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(LoadRuleFileText(dir.File(L"a.ini").c_str(), nullptr, &state), nullptr);
+    EXPECT_EQ(state, FileLocked);
+    CloseHandle(lock);
+}
+
+// The UTF-8 byte-order mark is no part of the first rule, and a write can keep it.
+TEST(RuleFileWin, AUtf8MarkIsSkippedAndKept) {
+    TestDir dir;
+    const std::wstring path = dir.File(L"MapFlag.ini");
+    ASSERT_TRUE(dir.Write(L"MapFlag.ini", "\xEF\xBB\xBF" "0x0041|0x1|0|t|-1||4|Edit\r\n"));
+    RuleRecord* recs = nullptr;
+    char* text = nullptr;
+    ASSERT_EQ(ParseRuleFile(path.c_str(), &recs, &text), 1);
+    EXPECT_EQ(recs[0].flags, 0x41u);
+    EXPECT_EQ(std::string(recs[0].cls, recs[0].classLen), "Edit");
+    FreeRuleFile(recs, text);
+    EXPECT_EQ(WriteRuleFile(path.c_str(), kRules + 2, 1, nullptr, nullptr, true), 1);
+    EXPECT_EQ(dir.Read(L"MapFlag.ini"), "\xEF\xBB\xBF" "0|0|0||0|||\r\n");
 }
 
 // A list whose file would be 64 KiB or more could not be read back: the old file stays.
@@ -225,6 +285,13 @@ TEST(RuleFileWin, BareNameIsBesideTheProgram) {
     char* text = nullptr;
     EXPECT_EQ(ParseRuleFile(name, &recs, &text), 1);
     FreeRuleFile(recs, text);
+    // And written there: the current folder never gets a rule file.
+    EXPECT_EQ(WriteRuleFile(name, kRules + 2, 1), 1);
+    EXPECT_EQ(GetFileAttributesW(elsewhere.File(name).c_str()), INVALID_FILE_ATTRIBUTES);
+    RuleRecord* back = nullptr;
+    char* backText = nullptr;
+    EXPECT_EQ(ParseRuleFile(beside.c_str(), &back, &backText), 1);
+    FreeRuleFile(back, backText);
     SetCurrentDirectoryW(cwd);
     DeleteFileW(beside.c_str());
 }

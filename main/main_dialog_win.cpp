@@ -126,12 +126,13 @@ HANDLE& RuleImageHandle(const RuleKind& kind) {
     return &kind == &kWheelRules ? g_main.wheelImage : g_main.windowImage;
 }
 
-// Builds the image of one kind under its current counter; at start-up a missing rule list
-// falls back to the shipped template, which then becomes the user's list.
+// Builds the image of one kind under its current counter; at start-up a missing rule file
+// falls back to the shipped template, which then becomes the user's list. A file without rules
+// is the user's empty list.
 void BuildRules(const RuleKind& kind, bool withTemplate) {
     int rules = 0;
     HANDLE image = BuildRuleImage(kind.file, kind.stem, RuleCounter(kind), &rules);
-    if (!image && rules == 0 && withTemplate) {
+    if (!image && rules == 0 && withTemplate && !RuleFileExists(kind.file)) {
         image = BuildRuleImage(kind.initFile, kind.stem, RuleCounter(kind), &rules);
         if (image) {
             wchar_t from[MAX_PATH];

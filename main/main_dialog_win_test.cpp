@@ -351,6 +351,29 @@ TEST_F(MainWindow, TemplateRulesBecomeTheUsersListOnce) {
     ASSERT_NE(Start(&again), nullptr);
     Settle(WaitKeloWindow(again.pid(), kWait));
     EXPECT_EQ(dir.Read(L"MapFlag.ini"), mine);
+    PostMessageW(WaitKeloWindow(again.pid(), kWait), WM_COMMAND, 40003, 0);
+    ASSERT_TRUE(again.Wait(kWait));
+
+    // Nor is a list the user emptied: a file without rules (empty, or comments only) stays.
+    for (const char* none : {"", "; no rules wanted\r\n"}) {
+        ASSERT_TRUE(dir.Write(L"MapFlag.ini", none));
+        Process third;
+        ASSERT_NE(Start(&third), nullptr);
+        HWND w = WaitKeloWindow(third.pid(), kWait);
+        Settle(w);
+        EXPECT_EQ(dir.Read(L"MapFlag.ini"), none);
+        // No image of the template's rules either: the window holds the published one.
+        WChar name[64];
+        FormatRuleImageName(name, 64, KW("Kelo64MapFlag"),
+                            static_cast<uint32_t>(reinterpret_cast<UINT_PTR>(GetDesktopWindow())),
+                            0);
+        HANDLE image = OpenFileMappingW(FILE_MAP_READ, FALSE, name);
+        EXPECT_EQ(image, nullptr) << "the template's rules are in force";
+        if (image)
+            CloseHandle(image);
+        PostMessageW(w, WM_COMMAND, 40003, 0);
+        ASSERT_TRUE(third.Wait(kWait));
+    }
 }
 
 TEST_F(MainWindow, CtrlWithOkEndsTheProgram) {

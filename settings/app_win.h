@@ -3,6 +3,7 @@
 // pages, and the settings file beside the program.
 #include <windows.h>
 
+#include "common/ini_file.h"
 #include "settings/settings_data.h"
 
 struct SettingsApp {
@@ -13,25 +14,27 @@ struct SettingsApp {
     UINT layeredMask;      // LoadLayeredApi
     bool hotkeyPageOpened; // the hotkey page was created: its keys are saved
     bool buttonPageOpened; // the mouse-button page was created
+    FileState settingsFile; // what the load found; only FileRead and FileMissing are written
 };
 extern SettingsApp g_App;
 extern SettingsData g_Settings;
 
 constexpr wchar_t kSettingsFileName[] = L"Kelo64.ini";
 
-// `name` in the program's own folder into out; its length, 0 when it does not fit.
-int ProgramFolderFile(const wchar_t* name, wchar_t* out, int cap);
 // String `id` of the program's string table into out (cut to cap); its length.
 int LoadText(UINT id, wchar_t* out, int cap);
 
 // Reads the file into g_Settings (every default when it cannot be read) and remembers its
-// bytes; true when it was read.
-bool LoadSettings(const wchar_t* name);
+// bytes; what it found (also kept in g_App.settingsFile).
+FileState LoadSettings(const wchar_t* name);
+// Tells the user that the file at `path` is left as it is, and why.
+void ShowFileRefused(HWND owner, const wchar_t* path, FileState state);
 
 enum SaveResult {
     SaveDone,
     SaveChangedOnDisk, // the file differs from what was read: not written
     SaveUnreadable,    // the file exists but cannot be read now (locked): not written
+    SaveRefused,       // the file cannot be read whole (size, encoding): never written
     SaveWriteFailed,   // read-only, locked, full disk: the old file stays
     SaveNoMemory,
 };

@@ -52,16 +52,19 @@ int CompareButtonEntries(const BtnSetEntry& a, const BtnSetEntry& b) {
     return ca > cb ? -1 : 1;
 }
 
-void SortButtonEntries(BtnSetEntry* entries, int count) {
+void SortButtonList(ButtonList* list) {
     // Insertion sort: at most eight entries, and equal ones keep their order.
-    for (int i = 1; i < count; ++i) {
-        BtnSetEntry e = entries[i];
+    for (int i = 1; i < list->count; ++i) {
+        const BtnSetEntry e = list->entries[i];
+        const int8_t origin = list->origin[i];
         int j = i;
-        while (j > 0 && CompareButtonEntries(entries[j - 1], e) > 0) {
-            entries[j] = entries[j - 1];
+        while (j > 0 && CompareButtonEntries(list->entries[j - 1], e) > 0) {
+            list->entries[j] = list->entries[j - 1];
+            list->origin[j] = list->origin[j - 1];
             --j;
         }
-        entries[j] = e;
+        list->entries[j] = e;
+        list->origin[j] = origin;
     }
 }
 
@@ -91,20 +94,25 @@ uint32_t WheelResult(bool awayFromUser, bool shift, unsigned osMajor) {
     return awayFromUser ? KeyWheelForward : KeyWheelBackward;
 }
 
-int ButtonListInsert(ButtonList* list, int at, const BtnSetEntry& e) {
+int ButtonListInsert(ButtonList* list, int at, const BtnSetEntry& e, int8_t origin) {
     if (list->count >= kBtnSetMax) return -1;
     if (at < 0 || at > list->count) at = list->count;
-    for (int i = list->count; i > at; --i)
+    for (int i = list->count; i > at; --i) {
         list->entries[i] = list->entries[i - 1];
+        list->origin[i] = list->origin[i - 1];
+    }
     list->entries[at] = e;
+    list->origin[at] = origin;
     ++list->count;
     return at;
 }
 
 int ButtonListDelete(ButtonList* list, int i) {
     if (i < 0 || i >= list->count) return -1;
-    for (int k = i; k + 1 < list->count; ++k)
+    for (int k = i; k + 1 < list->count; ++k) {
         list->entries[k] = list->entries[k + 1];
+        list->origin[k] = list->origin[k + 1];
+    }
     --list->count;
     return i < list->count ? i : -1;
 }
@@ -116,8 +124,9 @@ int ButtonListMove(ButtonList* list, int i, int d) {
     if (target > list->count) target = list->count;
     if (target == i) return i;
     int to = target > i ? target - 1 : target;
-    BtnSetEntry moving = list->entries[i];
+    const BtnSetEntry moving = list->entries[i];
+    const int8_t origin = list->origin[i];
     ButtonListDelete(list, i);
-    ButtonListInsert(list, to, moving);
+    ButtonListInsert(list, to, moving, origin);
     return to;
 }

@@ -16,8 +16,6 @@ int FormatTriggerConditions(uint32_t trigger, WChar* out);
 // result (signed difference); with equal sources and different conditions, the larger
 // condition mask first. Negative, 0 or positive like a comparison.
 int CompareButtonEntries(const BtnSetEntry& a, const BtnSetEntry& b);
-// Sorts in place, stable.
-void SortButtonEntries(BtnSetEntry* entries, int count);
 
 // A new entry: the wheel click, enabled, the input itself suppressed; no result.
 constexpr BtnSetEntry kNewButtonEntry = {0x34000, 0};
@@ -49,13 +47,17 @@ uint32_t BtnFlagOnOk(uint32_t old, bool atStart, bool wheelToPoint, bool activat
 uint32_t ButtonResultForClick(int button);
 uint32_t WheelResult(bool awayFromUser, bool shift, unsigned osMajor);
 
-// The page's list: at most kBtnSetMax entries in order.
+// The page's list: at most kBtnSetMax entries in order, each with the number it had in the
+// file (-1 for a new one), which its command follows.
 struct ButtonList {
     BtnSetEntry entries[kBtnSetMax];
+    int8_t origin[kBtnSetMax];
     int count;
 };
+// Sorts by CompareButtonEntries in place, stable.
+void SortButtonList(ButtonList* list);
 // Inserts before `at` (at the end when negative or past it); -1 when the list is full.
-int ButtonListInsert(ButtonList* list, int at, const BtnSetEntry& e);
+int ButtonListInsert(ButtonList* list, int at, const BtnSetEntry& e, int8_t origin = -1);
 // Deletes entry i; returns the index to select afterwards, -1 when none.
 int ButtonListDelete(ButtonList* list, int i);
 // The row move of the rule pages (see RuleListMove); returns the new index.

@@ -33,12 +33,18 @@ TEST(ButtonEntry, SortGroupsBySourceLargerMasksFirst) {
         {0x0000 | TrigLButton, 0},
         {0x4000 | TrigCtrl | 0x10000, 2}, // enabled bit is not a condition
     };
-    SortButtonEntries(e, 6);
+    ButtonList list{};
+    for (int i = 0; i < 6; ++i)
+        ButtonListInsert(&list, -1, e[i], static_cast<int8_t>(i));
+    SortButtonList(&list);
     const uint32_t want[6][2] = {{0x0001, 0}, {0x1000, 3}, {0x1000, 9},
                                  {0x4600, 1}, {0x4200, 2}, {0x4200, 5}};
+    // Each entry keeps the number it came from, which its command follows.
+    const int8_t from[6] = {4, 3, 1, 2, 5, 0};
     for (int i = 0; i < 6; ++i) {
-        EXPECT_EQ(e[i].Trigger & 0xFFFF, want[i][0]) << i;
-        EXPECT_EQ(e[i].Result, want[i][1]) << i;
+        EXPECT_EQ(list.entries[i].Trigger & 0xFFFF, want[i][0]) << i;
+        EXPECT_EQ(list.entries[i].Result, want[i][1]) << i;
+        EXPECT_EQ(list.origin[i], from[i]) << i;
     }
     EXPECT_LT(CompareButtonEntries({0x1000, 0xFFFFFFFF}, {0x1000, 1}), 0) << "signed difference";
 }

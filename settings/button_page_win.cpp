@@ -121,7 +121,7 @@ void Notified(HWND page, ButtonPage* p, NMHDR* n) {
         PostMessageW(page, WM_COMMAND, IDC_RUL_EDIT, 0);
     } else if (n->code == LVN_COLUMNCLICK && reinterpret_cast<NMLISTVIEW*>(n)->iSubItem == 0) {
         // The sorted order is the order the remapper tries the entries in.
-        SortButtonEntries(p->list.entries, p->list.count);
+        SortButtonList(&p->list);
         Refill(page, p, -1);
     }
 }
@@ -145,8 +145,10 @@ BOOL Init(HWND page) {
     AddListColumns(list, IDS_BUTTON_COLUMNS, 3);
     p->list.count =
         static_cast<int>(g_Settings.SetNum < kBtnSetMax ? g_Settings.SetNum : kBtnSetMax);
-    for (int i = 0; i < p->list.count; ++i)
+    for (int i = 0; i < p->list.count; ++i) {
         p->list.entries[i] = g_Settings.Entry[i];
+        p->list.origin[i] = g_Settings.EntryOrigin[i];
+    }
     Refill(page, p, -1);
     CheckDlgButton(page, IDC_BTN_ATSTART,
                    (g_Settings.BtnFlag & BtnRemapAtStart) ? BST_CHECKED : BST_UNCHECKED);
@@ -161,8 +163,10 @@ bool Checked(HWND page, int id) {
 
 INT_PTR Ok(HWND page, ButtonPage* p) {
     g_Settings.SetNum = static_cast<uint32_t>(p->list.count);
-    for (int i = 0; i < p->list.count; ++i)
+    for (int i = 0; i < p->list.count; ++i) {
         g_Settings.Entry[i] = p->list.entries[i];
+        g_Settings.EntryOrigin[i] = p->list.origin[i];
+    }
     g_Settings.BtnFlag =
         BtnFlagOnOk(g_Settings.BtnFlag, Checked(page, IDC_BTN_ATSTART),
                     Checked(page, IDC_BTN_WHEELTOPOINT), Checked(page, IDC_BTN_ACTIVATE));

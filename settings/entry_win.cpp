@@ -61,7 +61,23 @@ bool CommitFrame(HWND frame) {
     FrameDesc* d = reinterpret_cast<FrameDesc*>(GetWindowLongPtrW(frame, GWLP_USERDATA));
     g_App.hotkeyPageOpened = d->pages[kHotkeyPage].wnd != nullptr;
     g_App.buttonPageOpened = d->pages[kButtonPage].wnd != nullptr;
-    return SaveSettingsAsking(frame, false);
+    // Every page accepted: the settings file first, since it may still be refused or left
+    // alone at the user's word; only then the pages' own files.
+    if (!SaveSettingsAsking(frame, false)) return false;
+    ApplyReport report{};
+    wchar_t path[MAX_PATH];
+    if (IniMakePath(path, MAX_PATH, kSettingsFileName))
+        ReportApply(&report, true, path + GetFileNamePosW(path));
+    for (int i = 0; i < d->pageCount; ++i)
+        if (d->pages[i].wnd)
+            SendMessageW(d->pages[i].wnd, PGM_APPLY, 0, reinterpret_cast<LPARAM>(&report));
+    if (!report.failed[0]) return true;
+    wchar_t format[256], caption[64], text[1400];
+    LoadText(IDS_APPLY_FAILED, format, 256);
+    LoadText(IDS_SAVE_CAPTION, caption, 64);
+    wsprintfW(text, format, report.failed, report.written);
+    MessageBoxW(frame, text, caption, MB_ICONERROR | MB_OK);
+    return false;
 }
 
 int RunDebugDialog() {
@@ -138,8 +154,16 @@ int WINAPI wWinMain(HINSTANCE module, HINSTANCE, PWSTR, int) {
     g_App.layeredMask = LoadLayeredApi();
 
     // A first start creates the file with the defaults; a failure is shown and the user can
-    // still try again with OK.
-    if (!LoadSettings(kSettingsFileName)) SaveSettingsAsking(nullptr, false);
+    // still try again with OK. A file that cannot be read whole stays as it is: the user is
+    // told, and OK will not write it.
+    const FileState settingsFile = LoadSettings(kSettingsFileName);
+    if (settingsFile == FileMissing) {
+        SaveSettingsAsking(nullptr, false);
+    } else if (settingsFile != FileRead) {
+        wchar_t path[MAX_PATH];
+        IniMakePath(path, MAX_PATH, kSettingsFileName);
+        ShowFileRefused(nullptr, path, settingsFile);
+    }
     Notify(KNM_SETTINGSOPEN);
 
     const StartRequest req = ParseStartRequest(CommandArgument(GetCommandLineW()));

@@ -96,9 +96,8 @@ TEST_F(Frame, OkKeepsUnknownKeysCommentsAndCodePage932Text) {
     HWND frame = Start();
     ASSERT_TRUE(frame);
     EXPECT_EQ(Leave(frame, IDOK), 1u);
-    std::string expect = before;
-    expect.insert(expect.find("\r\n\r\n[") + 2, "WndFlag=0x050A040D\r\n");
-    EXPECT_EQ(Ini(), expect);
+    // A key left out reads as its default, which an unchanged OK does not add.
+    EXPECT_EQ(Ini(), before);
 }
 
 TEST_F(Frame, StartPageFromTheCommandLine) {
@@ -308,8 +307,7 @@ TEST_F(Frame, ReadOnlyFileIsReportedAndTheDialogStaysOpen) {
     EXPECT_EQ(Ini(), before);
     ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL));
     EXPECT_EQ(Leave(frame, IDOK), 1u);
-    EXPECT_EQ(Ini(), "[FLAGS]\r\nMainFlag=0x00000001\r\nWheelFlag=0x053F0BE9\r\nWndFlag="
-                     "0x050A040D\r\nVolStep=5\r\n");
+    EXPECT_EQ(Ini(), before) << "nothing changed";
     const DWORD tid = proc.tid();
     ASSERT_TRUE(WaitUntil([&] { return rec.Count(notifyMsg, From(tid)) == 2; }, kWait));
     EXPECT_EQ(rec.Count(notifyMsg,
@@ -364,9 +362,80 @@ TEST_F(Frame, FileChangedByHandWhileOpenAsksBeforeOverwriting) {
     }
     ASSERT_TRUE(proc.Wait(kWait));
     EXPECT_EQ(proc.ExitCode(), 1u);
-    EXPECT_EQ(Ini(), "[FLAGS]\r\nMainFlag=0x00000001\r\nIconDelay=500\r\nWheelFlag=0x053F0BE9\r\n"
-                     "WndFlag=0x050A040D\r\nVolStep=5\r\n")
-        << "the hand edit survives";
+    EXPECT_EQ(Ini(), edited) << "the hand edit survives";
+}
+
+} // namespace
+
+namespace {
+
+// Files the 8-bit reader cannot take whole: the user is told at start which file and why, the
+// frame opens, OK refuses to write, and the bytes stay as they were whatever the user does.
+TEST_F(Frame, FilesThatCannotBeReadWholeAreNeverWritten) {
+    std::string large = "; my settings\r\n[FLAGS]\r\nMainFlag=0x00000010\r\n";
+    while (large.size() < 1380000)
+        large += "; a long comment line of the user's own to make the file large\r\n";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const wchar_t* reason;
+    };
+    const Case cases[] = {
+        {"64 KiB or more", large, L"64 KB"},
+        {"a NUL byte", std::string("[FLAGS]\r\nMainFlag=0x10\r\n\0[HotKey]\r\nHkProp=0x341\r\n", 47),
+         L"NUL"},
+        {"UTF-16 with its mark", std::string("\xFF\xFE[\0F\0L\0A\0G\0S\0]\0\r\0\n\0", 22), L"UTF-16"},
+        {"UTF-16 without a mark", std::string("[\0F\0L\0A\0G\0S\0]\0\r\0\n\0", 20), L"UTF-16"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteIni(c.bytes);
+        proc = StartProcess(dir.File(L"KSetDlg64.exe"), L"", dir.path());
+        ASSERT_TRUE(proc.ok());
+        MessageBoxInfo box;
+        ASSERT_TRUE(WaitMessageBox(proc.pid(), kWait, &box)) << "told at start";
+        EXPECT_NE(box.text.find(dir.File(L"Kelo64.ini")), std::wstring::npos) << "which file";
+        EXPECT_NE(box.text.find(c.reason), std::wstring::npos) << "why";
+        ASSERT_TRUE(CloseMessageBox(box.hwnd));
+        HWND frame = WaitFrame(proc.pid());
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(Ini(), c.bytes) << "not replaced by the defaults at start";
+        ASSERT_TRUE(ClickControl(GetDlgItem(frame, IDOK)));
+        ASSERT_TRUE(WaitMessageBox(proc.pid(), kWait, &box)) << "OK refuses";
+        EXPECT_NE(box.text.find(c.reason), std::wstring::npos);
+        ASSERT_TRUE(CloseMessageBox(box.hwnd));
+        EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box.hwnd); }, kWait));
+        EXPECT_TRUE(proc.Running()) << "the frame stays open";
+        EXPECT_EQ(Leave(frame, IDCANCEL), 2u);
+        EXPECT_EQ(Ini(), c.bytes);
+    }
+}
+
+// A UTF-8 byte-order mark hides nothing: the first section is read, an unchanged OK keeps every
+// byte, and a change keeps the mark and adds no second section.
+TEST_F(Frame, AUtf8MarkIsReadPastAndKept) {
+    const std::string before = "\xEF\xBB\xBF[FLAGS]\r\nMainFlag=0x05030004\r\nWheelFlag=0x00000000\r\n"
+                               "WndFlag=0x050A040D\r\n";
+    WriteIni(before);
+    HWND frame = Start();
+    ASSERT_TRUE(frame);
+    HWND page = VisiblePage(frame);
+    ASSERT_TRUE(page);
+    // "Wheel to the window under the cursor" (WheelFlag bit 0) reads as the file says: off.
+    EXPECT_EQ(SendMessageW(GetDlgItem(page, 1124), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    EXPECT_EQ(Leave(frame, IDOK), 1u);
+    EXPECT_EQ(Ini(), before);
+    frame = Start();
+    ASSERT_TRUE(frame);
+    page = VisiblePage(frame);
+    ASSERT_TRUE(ClickControl(GetDlgItem(page, 1124)));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return SendMessageW(GetDlgItem(page, 1124), BM_GETCHECK, 0, 0) == BST_CHECKED; },
+        kWait));
+    EXPECT_EQ(Leave(frame, IDOK), 1u);
+    std::string want = before;
+    want.replace(want.find("WheelFlag=0x00000000"), 20, "WheelFlag=0x00000001");
+    EXPECT_EQ(Ini(), want);
 }
 
 } // namespace

@@ -44,8 +44,9 @@ const char kFlags[] =
 // Two fields with Alt+F1: the question, and yes keeps the frame on the page with the later
 // field focused; no goes on to the registration test and saves.
 TEST_F(KeyPages, DuplicateHotkeysAreQuestioned) {
-    WriteIni(std::string(kFlags) +
-             "[HotKey]\r\nHkProp=0x170\r\nHkPause=0x170\r\nHkWndTop=0x570\r\n");
+    const std::string written =
+        std::string(kFlags) + "[HotKey]\r\nHkProp=0x170\r\nHkPause=0x170\r\nHkWndTop=0x570\r\n";
+    WriteIni(written);
     HWND frame = Start(L"5");
     ASSERT_TRUE(frame);
     HWND page = nullptr;
@@ -64,9 +65,8 @@ TEST_F(KeyPages, DuplicateHotkeysAreQuestioned) {
     Answer(frame, IDNO);
     EXPECT_TRUE(proc.Wait(kWait));
     EXPECT_EQ(proc.ExitCode(), 1u);
-    const std::string ini = Ini();
-    EXPECT_NE(ini.find("HkProp=0x00000170"), std::string::npos) << ini;
-    EXPECT_NE(ini.find("HkPause=0x00000170"), std::string::npos) << ini;
+    // Kept as the user wrote them: nothing changed, so no byte changed.
+    EXPECT_EQ(Ini(), written);
 }
 
 // A combination another program holds is questioned too; yes focuses its field.

@@ -154,14 +154,19 @@ void Store(HWND page) {
     const int step = static_cast<int>(GetDlgItemInt(page, IDC_OTH_VOLSTEP, &ok, TRUE));
     if (ok) g_Settings.VolStep = VolStepOfEntry(step);
 
+}
+
+// The Startup shortcut as the box says, after every page accepted OK.
+void ApplyStartup(HWND page, ApplyReport* report) {
     wchar_t target[MAX_PATH], link[MAX_PATH];
     if (!g_vol.bound || !MainProgramPath(target)) return;
     const bool exists = g_vol.getLink(target, link, MAX_PATH, nullptr) != 0;
     const bool wanted = IsChecked(page, IDC_OTH_STARTUP);
-    if (wanted && !exists)
-        g_vol.createLink(target, nullptr, nullptr);
-    else if (!wanted && exists)
-        DeleteFileW(link);
+    if (wanted == exists) return;
+    const bool ok = wanted ? g_vol.createLink(target, nullptr, nullptr) != 0 : DeleteFileW(link) != 0;
+    wchar_t what[64];
+    LoadText(IDS_STARTUP_SHORTCUT, what, 64);
+    ReportApply(report, ok, what);
 }
 
 } // namespace
@@ -178,6 +183,9 @@ INT_PTR CALLBACK OtherPageProc(HWND page, UINT msg, WPARAM wp, LPARAM lp) {
         }
         if (LOWORD(wp) == IDC_OTH_VOLSTEP && HIWORD(wp) == EN_KILLFOCUS) ClampStepEdit(page);
         return FALSE;
+    case PGM_APPLY:
+        ApplyStartup(page, reinterpret_cast<ApplyReport*>(lp));
+        return TRUE;
     case WM_VSCROLL:
         if (reinterpret_cast<HWND>(lp) == GetDlgItem(page, IDC_OTH_VOLSPIN))
             SpinEdit(page, LOWORD(wp), reinterpret_cast<HWND>(lp), IDC_OTH_VOLSTEP);

@@ -28,6 +28,16 @@ INT_PTR CALLBACK EmptyPageProc(HWND page, UINT msg, WPARAM, LPARAM) {
     return FALSE;
 }
 
+void ReportApply(ApplyReport* report, bool ok, const wchar_t* what) {
+    wchar_t* list = ok ? report->written : report->failed;
+    const int cap = 512;
+    const int at = lstrlenW(list);
+    if (at + lstrlenW(what) + 2 < cap) {
+        if (at) lstrcatW(list, L"\n");
+        lstrcatW(list, what);
+    }
+}
+
 void BuildPageTable(HINSTANCE module, wchar_t* titles, FramePage (&pages)[kPageCount]) {
     wchar_t* pieces[kPageCount] = {};
     SplitLines(titles, pieces, kPageCount);

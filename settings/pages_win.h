@@ -24,6 +24,17 @@ INT_PTR CALLBACK EmptyPageProc(HWND page, UINT msg, WPARAM wp, LPARAM lp);
 // PostQuitMessage(IDOK or IDCANCEL) after storing its values into g_Settings on OK.
 INT_PTR CALLBACK DebugDialogProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp);
 
+// After every page accepted OK and the settings file was written, each page that writes files
+// of its own (the rule files, the Startup shortcut) is sent PGM_APPLY with an ApplyReport* in
+// lParam and adds what it wrote or failed to write. It shows no message itself.
+constexpr UINT PGM_APPLY = WM_USER + 116;
+struct ApplyReport {
+    wchar_t written[512]; // names, one per line
+    wchar_t failed[512];
+};
+// Adds `what` to the written or the failed names.
+void ReportApply(ApplyReport* report, bool ok, const wchar_t* what);
+
 // Page indexes the start-up code needs.
 constexpr int kHotkeyPage = 5;
 constexpr int kButtonPage = 6;

@@ -36,6 +36,13 @@
 #define IDS_NO_TIME 34         // label of the precise reset scroll bar at 0
 #define IDS_MS_FORMAT 35       // "%d ms"
 #define IDS_PERCENT_FORMAT 36  // "%d %%"
+#define IDS_FILE_REFUSED 50     // "%s" (a path) is left as it is: "%s" (one of the reasons)
+#define IDS_REFUSED_LOCKED 51   // reason: another program holds the file
+#define IDS_REFUSED_TOO_LARGE 52
+#define IDS_REFUSED_UTF16 53
+#define IDS_REFUSED_NUL 54
+#define IDS_APPLY_FAILED 55     // "%s" failed (names, one per line), "%s" already written
+#define IDS_STARTUP_SHORTCUT 56 // the Startup shortcut, as named in that message
 
 // The frame's controls.
 #define IDC_FRAME_TAB 12320

@@ -4,6 +4,7 @@
 
 #include "common/codepage.h"
 #include "common/heap.h"
+#include "common/ini_text.h"
 
 namespace {
 
@@ -102,6 +103,11 @@ void RuleListFree(RuleList* list) {
 int RuleListLoad(RuleList* list, const char* text, int length, const WChar* noTitle) {
     RuleListFree(list);
     if (!text || length <= 0) return 0;
+    if (length >= 3 && SkipUtf8Mark(text) != text) {
+        list->utf8Mark = true;
+        text += 3;
+        length -= 3;
+    }
     // The parse works in place; the comments are taken from the untouched text.
     char* work = CopyBytes(text, length);
     int lines = work ? CountRuleLines(work) : 0;

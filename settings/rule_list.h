@@ -28,6 +28,7 @@ struct RuleList {
     int count;
     int cap;
     char* trailing; // heap: the comment lines after the last rule, or null
+    bool utf8Mark;  // the file began with the UTF-8 byte-order mark, which a write keeps
     bool changed;   // since the load or the last successful write
 };
 

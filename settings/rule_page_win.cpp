@@ -40,6 +40,7 @@ struct RulePage {
     HMODULE hookDll;
     WndPathQuery query;
     bool filling; // rows are being inserted: their check boxes are no user's change
+    bool refused; // the file could not be read whole: the page shows it read-only
 };
 
 RulePage* PageOf(HWND page) {
@@ -58,7 +59,8 @@ void ShowRow(HWND page, RulePage* p, int row) {
     ListSetCell(list, row, 2, r.cls);
     if (p->kind->columns > 3) {
         wchar_t id[16] = L"";
-        if (r.id || (r.flags & kRuleMatchId)) wsprintfW(id, L"%d", r.id);
+        // -1 is "no id given".
+        if (r.id != -1 && (r.id || (r.flags & kRuleMatchId))) wsprintfW(id, L"%d", r.id);
         ListSetCell(list, row, 3, id);
     }
     p->filling = true;
@@ -84,20 +86,36 @@ void UpdateApply(HWND page, RulePage* p) {
     EnableWindow(GetDlgItem(page, IDC_RUL_APPLY), p->list.changed);
 }
 
+// The rule file, or the template when there is no rule file at all: an empty file is the
+// user's empty list. A file the reader cannot take whole is shown as nothing and never written.
 void Load(HWND page, RulePage* p) {
     wchar_t noTitle[kRuleTextCap];
     LoadText(IDS_NO_TITLE, noTitle, kRuleTextCap);
-    int n = 0;
-    for (const wchar_t* name : {p->kind->file, p->kind->initFile}) {
-        int length = 0;
-        char* text = LoadRuleFileText(name, &length);
-        n = RuleListLoad(&p->list, text, length, noTitle);
+    int length = 0;
+    FileState state = FileMissing;
+    char* text = LoadRuleFileText(p->kind->file, &length, &state);
+    p->refused = state != FileRead && state != FileMissing;
+    if (!p->refused) RuleListLoad(&p->list, text, length, noTitle);
+    HeapFreeBytes(text);
+    if (state == FileMissing) {
+        text = LoadRuleFileText(p->kind->initFile, &length);
+        // The template's rules become the user's file.
+        wchar_t from[MAX_PATH], to[MAX_PATH];
+        if (RuleListLoad(&p->list, text, length, noTitle) > 0 &&
+            ProgramFolderFile(p->kind->initFile, from, MAX_PATH) &&
+            ProgramFolderFile(p->kind->file, to, MAX_PATH))
+            CopyFileW(from, to, TRUE);
         HeapFreeBytes(text);
-        if (n > 0) break;
     }
-    // The template's rules become the user's when there is no rule file yet.
-    if (n > 0) CopyFileW(p->kind->initFile, p->kind->file, TRUE);
     Refill(page, p, -1);
+    if (p->refused) {
+        for (int id : {IDC_RUL_LIST, IDC_RUL_EDIT, IDC_RUL_NEW, IDC_RUL_DELETE, IDC_RUL_UP,
+                       IDC_RUL_DOWN})
+            EnableWindow(GetDlgItem(page, id), FALSE);
+        wchar_t path[MAX_PATH];
+        ProgramFolderFile(p->kind->file, path, MAX_PATH);
+        ShowFileRefused(page, path, state);
+    }
 }
 
 void Message(HWND page, UINT textId, const wchar_t* a, const wchar_t* b) {
@@ -109,25 +127,46 @@ void Message(HWND page, UINT textId, const wchar_t* a, const wchar_t* b) {
     MessageBoxW(page, text, caption, MB_ICONWARNING | MB_OK);
 }
 
-// Writes the file when the list changed; tells the main program only after a write.
-bool Write(HWND page, RulePage* p) {
+// Whether the list can be written: every text fits the file. A rule that does not is selected
+// and named.
+bool Check(HWND page, RulePage* p) {
     if (!p->list.changed) return true;
     auto* entries = static_cast<RuleEntryW*>(
         HeapAlloc(GetProcessHeap(), 0, sizeof(RuleEntryW) * (p->list.count + 1)));
     if (!entries) return false;
     RuleListEntries(p->list, entries);
     int bad = -1;
-    bool ok = WriteRuleFile(p->kind->file, entries, p->list.count, p->list.trailing, &bad) != 0;
+    const bool fits = FormatRuleFile(entries, p->list.count, p->list.trailing, nullptr, 0, &bad) >= 0;
     HeapFree(GetProcessHeap(), 0, entries);
+    if (!fits && bad >= 0) {
+        ListSelectRow(List(page), bad);
+        Message(page, IDS_RULE_ROW_TOO_LONG, p->list.items[bad]->title, p->kind->file);
+    }
+    return fits;
+}
+
+// Writes the file when the list changed; tells the main program only after a write. Without a
+// report (the Apply button) a failure is shown at once.
+bool Write(HWND page, RulePage* p, ApplyReport* report) {
+    if (!p->list.changed) return true;
+    if (!report && !Check(page, p)) return false;
+    auto* entries = static_cast<RuleEntryW*>(
+        HeapAlloc(GetProcessHeap(), 0, sizeof(RuleEntryW) * (p->list.count + 1)));
+    bool ok = entries != nullptr;
+    if (ok) {
+        RuleListEntries(p->list, entries);
+        ok = WriteRuleFile(p->kind->file, entries, p->list.count, p->list.trailing, nullptr,
+                           p->list.utf8Mark) != 0;
+        HeapFree(GetProcessHeap(), 0, entries);
+    }
     if (ok) {
         p->list.changed = false;
         Notify(p->kind->notifyCode);
-    } else if (bad >= 0) {
-        ListSelectRow(List(page), bad);
-        Message(page, IDS_RULE_ROW_TOO_LONG, p->list.items[bad]->title, p->kind->file);
-    } else {
-        Message(page, IDS_RULE_WRITE, p->kind->file, nullptr);
     }
+    if (report)
+        ReportApply(report, ok, p->kind->file);
+    else if (!ok)
+        Message(page, IDS_RULE_WRITE, p->kind->file, nullptr);
     UpdateApply(page, p);
     return ok;
 }
@@ -171,7 +210,7 @@ void Command(HWND page, RulePage* p, int id) {
         if (sel >= 0) Refill(page, p, RuleListMove(&p->list, sel, id == IDC_RUL_UP ? -1 : +1));
         break;
     case IDC_RUL_APPLY:
-        Write(page, p);
+        Write(page, p, nullptr);
         SetFocus(List(page));
         break;
     }
@@ -225,9 +264,13 @@ INT_PTR RulePageProc(HWND page, UINT msg, WPARAM wp, LPARAM lp, const PageKind* 
     if (!p) return msg == WM_COMMAND ? PageAnswer(page, 1) : FALSE;
     switch (msg) {
     case WM_COMMAND:
-        if (LOWORD(wp) == IDOK && lp == 0) return PageAnswer(page, Write(page, p) ? 1 : 2);
+        // OK only checks: the frame writes after every page accepted.
+        if (LOWORD(wp) == IDOK && lp == 0) return PageAnswer(page, Check(page, p) ? 1 : 2);
         if (LOWORD(wp) == IDCANCEL && lp == 0) return PageAnswer(page, 1);
         Command(page, p, LOWORD(wp));
+        return TRUE;
+    case PGM_APPLY:
+        Write(page, p, reinterpret_cast<ApplyReport*>(lp));
         return TRUE;
     case WM_NOTIFY:
         Notified(page, p, reinterpret_cast<NMHDR*>(lp));

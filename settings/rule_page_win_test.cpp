@@ -6,10 +6,13 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <shlobj.h>
+
 #include <string>
 #include <vector>
 
 #include "settings/pages_fixture_win_test.h"
+#include "settings/resource.h"
 
 using namespace harness;
 using namespace setdlg;
@@ -345,6 +348,122 @@ TEST_F(RulePages, HiddenOptionAppearsOnARightDoubleClick) {
     EXPECT_FALSE(IsWindowVisible(GetDlgItem(editor, 1180))) << "only the one under the cursor";
     ASSERT_TRUE(ClickControl(GetDlgItem(editor, IDCANCEL)));
     EXPECT_EQ(Leave(frame, IDCANCEL), 2u);
+}
+
+// Started from another folder (a shortcut's "Start in", a command prompt): the template is
+// copied, and the rules are written, beside the program, where the main program reads them.
+TEST_F(RulePages, StartedFromAnotherFolderWritesBesideTheProgram) {
+    ASSERT_TRUE(dir.Write(L"InitFlag.ini", "0x0041|0|0|A|-1||1|A\r\n0x0041|0|0|B|-1||1|B\r\n"));
+    TestDir elsewhere;
+    proc = StartProcess(dir.File(L"KSetDlg64.exe"), L"3", elsewhere.path());
+    ASSERT_TRUE(proc.ok());
+    HWND frame = WaitFrame(proc.pid());
+    ASSERT_TRUE(frame);
+    SetForegroundWindow(frame);
+    HWND page = PageOf(frame, 3);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(dir.Read(L"MapFlag.ini"), dir.Read(L"InitFlag.ini"));
+    ASSERT_TRUE(SelectRow(page, 0));
+    ASSERT_TRUE(ClickControl(GetDlgItem(page, kDelete)));
+    EXPECT_EQ(Leave(frame, IDOK), 1u);
+    EXPECT_EQ(dir.Read(L"MapFlag.ini"), "0x0041|0|0|B|-1||1|B\r\n");
+    for (const wchar_t* f : {L"MapFlag.ini", L"Kelo64.ini"})
+        EXPECT_EQ(GetFileAttributesW(elsewhere.File(f).c_str()), INVALID_FILE_ATTRIBUTES)
+            << "nothing in the current folder";
+}
+
+// Deleting every rule writes a file of the comments alone: "no rules" lasts, and the template
+// does not come back.
+TEST_F(RulePages, AnEmptiedListStaysEmpty) {
+    ASSERT_TRUE(dir.Write(L"InitFlag.ini", "0x0041|0|0|T|-1||1|T\r\n"));
+    ASSERT_TRUE(dir.Write(L"MapFlag.ini", "; mine\r\n0x0041|0|0|A|-1||1|A\r\n; the end\r\n"));
+    HWND frame = Start(L"3");
+    ASSERT_TRUE(frame);
+    HWND page = PageOf(frame, 3);
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(SelectRow(page, 0));
+    ASSERT_TRUE(ClickControl(GetDlgItem(page, kDelete)));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return SendMessageW(GetDlgItem(page, kList), LVM_GETITEMCOUNT, 0, 0) == 0; }, kWait));
+    ASSERT_TRUE(ClickControl(GetDlgItem(page, kApply)));
+    ASSERT_TRUE(WaitUntil([&] { return dir.Read(L"MapFlag.ini") == "; the end\r\n"; }, kWait))
+        << dir.Read(L"MapFlag.ini");
+    EXPECT_EQ(Leave(frame, IDOK), 1u);
+    frame = Start(L"3");
+    ASSERT_TRUE(frame);
+    page = PageOf(frame, 3);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(SendMessageW(GetDlgItem(page, kList), LVM_GETITEMCOUNT, 0, 0), 0);
+    EXPECT_EQ(Leave(frame, IDOK), 1u);
+    EXPECT_EQ(dir.Read(L"MapFlag.ini"), "; the end\r\n");
+}
+
+// A rule file the reader cannot take whole is shown read-only, the user is told which file and
+// why, and neither OK nor the template touches it.
+TEST_F(RulePages, ARuleFileThatCannotBeReadWholeIsLeftAlone) {
+    ASSERT_TRUE(dir.Write(L"InitWnd.ini", "0x0041|0|0|T|-1||1|T\r\n"));
+    const std::string nul("0x0041|0|0|A|-1||1|A\r\n\0" "0x0041|0|0|B|-1||1|B\r\n", 45);
+    ASSERT_TRUE(dir.Write(L"MapWnd.ini", nul));
+    proc = StartProcess(dir.File(L"KSetDlg64.exe"), L"4", dir.path());
+    ASSERT_TRUE(proc.ok());
+    MessageBoxInfo box;
+    ASSERT_TRUE(WaitMessageBox(proc.pid(), kWait, &box));
+    EXPECT_NE(box.text.find(dir.File(L"MapWnd.ini")), std::wstring::npos) << "which file";
+    EXPECT_NE(box.text.find(L"NUL"), std::wstring::npos) << "why";
+    ASSERT_TRUE(CloseMessageBox(box.hwnd));
+    HWND frame = WaitFrame(proc.pid());
+    ASSERT_TRUE(frame);
+    HWND page = PageOf(frame, 4);
+    ASSERT_TRUE(page);
+    for (int id : {kList, kNew, kDelete, kEdit})
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, id))) << id;
+    EXPECT_EQ(Leave(frame, IDOK), 1u);
+    EXPECT_EQ(dir.Read(L"MapWnd.ini"), nul);
+}
+
+// A page that refuses OK (here a hotkey conflict the user corrects) stops the closing before any
+// page wrote anything: the Startup shortcut, the rule file and the settings file are as they
+// were, and Cancel then cancels everything.
+TEST_F(RulePages, ARefusedOkWritesNothingSoCancelStillCancels) {
+    ASSERT_TRUE(dir.Copy(L"Kelo64.exe"));
+    wchar_t folder[MAX_PATH];
+    ASSERT_TRUE(SHGetSpecialFolderPathW(nullptr, folder, CSIDL_STARTUP, TRUE));
+    const std::wstring link = std::wstring(folder) + L"\\Kelo64.lnk";
+    DeleteFileW(link.c_str());
+    const std::string ini = "[FLAGS]\r\nMainFlag=0x05030004\r\n[HotKey]\r\nHkProp=0x170\r\n"
+                            "HkPause=0x170\r\n";
+    WriteIni(ini);
+    const char rules[] = "0x0041|0|0|A|-1||1|A\r\n0x0041|0|0|B|-1||1|B\r\n";
+    ASSERT_TRUE(dir.Write(L"MapFlag.ini", rules));
+    HWND frame = Start(L"2");
+    ASSERT_TRUE(frame);
+    HWND startup = GetDlgItem(VisiblePage(frame), IDC_OTH_STARTUP);
+    ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(startup) != FALSE; }, kWait));
+    ASSERT_TRUE(ClickControl(startup));
+    SendMessageW(GetDlgItem(frame, kTabId), TCM_SETCURFOCUS, 3, 0);
+    HWND page = PageOf(frame, 3);
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(SelectRow(page, 0));
+    ASSERT_TRUE(ClickControl(GetDlgItem(page, kDelete)));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return SendMessageW(GetDlgItem(page, kList), LVM_GETITEMCOUNT, 0, 0) == 1; }, kWait));
+    SendMessageW(GetDlgItem(frame, kTabId), TCM_SETCURFOCUS, 5, 0);
+    ASSERT_TRUE(WaitUntil([&] { return CurrentTab(frame) == 5; }, kWait));
+    ASSERT_TRUE(ClickControl(GetDlgItem(frame, IDOK)));
+    std::wstring text;
+    HWND question = WaitBoxOf(frame, &text);
+    ASSERT_TRUE(question) << "the duplicate hotkeys are questioned";
+    CloseMessageBox(question, IDYES);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(question); }, kWait));
+    EXPECT_TRUE(proc.Running());
+    EXPECT_EQ(GetFileAttributesW(link.c_str()), INVALID_FILE_ATTRIBUTES) << "no shortcut yet";
+    EXPECT_EQ(dir.Read(L"MapFlag.ini"), rules);
+    EXPECT_EQ(Ini(), ini);
+    EXPECT_EQ(Leave(frame, IDCANCEL), 2u);
+    EXPECT_EQ(GetFileAttributesW(link.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(dir.Read(L"MapFlag.ini"), rules);
+    EXPECT_EQ(Ini(), ini);
+    DeleteFileW(link.c_str());
 }
 
 } // namespace

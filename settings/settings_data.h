@@ -20,6 +20,9 @@ struct SettingsData {
     uint32_t BtnFlag;
     uint32_t SetNum; // 0 ... kBtnSetMax
     BtnSetEntry Entry[kBtnSetMax];
+    // The number each entry had in the file ("BtnSet%u" and its "ExecFile%u"), -1 for a new
+    // one: its command follows it when the entries are reordered.
+    int8_t EntryOrigin[kBtnSetMax];
     // What the file held, so that a save after an untouched page adds no zero keys.
     uint32_t HotkeysAtLoad; // OR of the hotkey page's hotkeys as read
     uint32_t ButtonsAtLoad; // OR of BtnFlag, "HkMouseBtn" and every entry value read

@@ -121,8 +121,8 @@ TEST(SaveSettings, UnknownKeysCommentsAndUntouchedSectionsSurvive) {
     s.Hotkey[HkProp] = 0;
     const std::string after = Save(s, kVista, before);
     EXPECT_EQ(after, "; written by hand\r\n[FLAGS]\r\nMainFlag=0x05030024\r\nIconDelay=300\r\n"
-                     "MxType=0x1\r\nMxId=3\r\nDebugFlag=0x7\r\n# note\r\nWheelFlag=0x00000001\r\n"
-                     "WndFlag=0x050A040D\r\nVolStep=-3\r\n\r\n"
+                     "MxType=0x1\r\nMxId=3\r\nDebugFlag=0x7\r\n# note\r\nWheelFlag=0x1\r\n"
+                     "VolStep=-3\r\n\r\n"
                      "[HotKey]\r\nHkProp=0x341\r\nKeyLimit=0\r\nExecFile1=notepad.exe\r\n\r\n"
                      "[MouseBtn]\r\nSetNum=1\r\nBtnSet0=0x1:0x2\r\nMouseSpeed=4\r\n[Other]\r\n"
                      "x=\x82\xa0\r\n");
@@ -141,10 +141,10 @@ TEST(SaveSettings, HotkeysOnlyAfterTheHotkeyPageAndOnlyWhenAnyIsSet) {
     const char* names[] = {"HkProp",     "HkPause",   "HkLayTop",  "HkWndTop", "HkWndBtm",
                            "HkPrioHigh", "HkPrioLow", "HkWndMin",  "HkWndMax", "HkWndClose",
                            "HkVolUp",    "HkVolDown", "HkVolMute", "HkExec1",  "HkExec2"};
-    std::string expect = "[HotKey]\r\n";
+    // Only the key that changed: the others read as their zero already.
     for (const char* n : names)
-        expect += std::string(n) + (std::strcmp(n, "HkWndTop") ? "=0\r\n" : "=0x00000354\r\n");
-    EXPECT_NE(after.find(expect), std::string::npos) << after;
+        EXPECT_EQ(after.find(n) != std::string::npos, std::strcmp(n, "HkWndTop") == 0) << n;
+    EXPECT_NE(after.find("[HotKey]\r\nHkWndTop=0x00000354\r\n"), std::string::npos) << after;
     EXPECT_EQ(after.find("HkMouseBtn"), std::string::npos);
 
     // Hotkeys cleared on the page are written as zeros over the ones that were there.
@@ -170,7 +170,8 @@ TEST(SaveSettings, ButtonEntriesAfterTheButtonPage) {
     const std::string tail = after.substr(after.find("[MouseBtn]"));
     EXPECT_EQ(tail,
               "[MouseBtn]\r\nSetNum=3\r\nBtnSet0=0x000012:0\r\nBtnSet1=0x011000:0x0000008A\r\n"
-              "BtnSet2=0:0x001E0241\r\nExecFile3=calc.exe\r\nBtnFlag=0x00000005\r\n");
+              "BtnSet2=0:0x001E0241\r\nBtnFlag=0x00000005\r\n")
+        << "entry 3 went, and its command with it";
     EXPECT_NE(after.find("[HotKey]\r\nHkMouseBtn=0x0000025A\r\n[MouseBtn]"), std::string::npos)
         << after;
 
@@ -197,8 +198,62 @@ TEST(SaveSettings, ShiftJisTextKeepsItsBytes) {
     const std::string after = Save(s, kVista, before);
     EXPECT_EQ(after,
               "[FLAGS]\r\nClickRunFile=\x83\x5b\x83\x5c.exe\r\nMainFlag=0x00000010\r\n"
-              "WheelFlag=0x053F0BE9\r\nWndFlag=0x050A040D\r\nVolStep=5\r\n[\x93\xfa\x96\x7b]\r\n"
-              "\x83\x4c\x81\x5b=\x92\x6c\r\n");
+              "[\x93\xfa\x96\x7b]\r\n\x83\x4c\x81\x5b=\x92\x6c\r\n");
+}
+
+// A hand-written file: numbers in the user's own spelling, keys left out, a stray blank.
+const char kHandWritten[] =
+    "; my settings\r\n[flags]\r\nMainFlag=5030004\r\nVolStep=0\r\nWndFlag = 0x1\r\n\r\n"
+    "[HotKey]\r\nHkProp=341 ; Alt+A\r\n[MouseBtn]\r\nSetNum=2\r\nBtnSet0=12\r\n"
+    "BtnSet1=0x1000:0x8A\r\nBtnSet5=0x1:0x2\r\nExecFile1=calc.exe\r\n";
+
+TEST(SaveSettings, NoChangeLeavesAHandWrittenFileByteForByte) {
+    const SaveScope all{10, true, true};
+    for (const std::string& before : {std::string(kHandWritten), "\xEF\xBB\xBF" + std::string(kHandWritten)}) {
+        SettingsData s = Load(before.c_str());
+        EXPECT_EQ(s.MainFlag, 0x05030004u);
+        EXPECT_EQ(s.Hotkey[HkProp], 0x341u);
+        EXPECT_EQ(Save(s, all, before.c_str()), before);
+        // One change changes one key.
+        s.WheelFlag = 0x1;
+        std::string want = before;
+        want.insert(want.find("WndFlag = 0x1\r\n") + 15, "WheelFlag=0x00000001\r\n");
+        EXPECT_EQ(Save(s, all, before.c_str()), want);
+    }
+}
+
+TEST(SaveSettings, AUtf8MarkIsSkippedAndKept) {
+    const char* before = "\xEF\xBB\xBF[FLAGS]\r\nMainFlag=0x00000010\r\n";
+    SettingsData s = Load(before);
+    EXPECT_EQ(s.MainFlag, 0x10u) << "the mark hid the first section";
+    s.MainFlag = 0x20;
+    EXPECT_EQ(Save(s, kVista, before), "\xEF\xBB\xBF[FLAGS]\r\nMainFlag=0x00000020\r\n");
+    // A file of the mark alone gets its first section right behind it.
+    IniText t = IniFromBytes("\xEF\xBB\xBF", 3);
+    t = IniSetInt("FLAGS", "VolStep", 3, t);
+    EXPECT_STREQ(t, "\xEF\xBB\xBF[FLAGS]\r\nVolStep=3\r\n");
+    IniFree(t);
+}
+
+TEST(SaveSettings, ACommandFollowsItsEntry) {
+    const char* before = "[MouseBtn]\r\nSetNum=3\r\nBtnSet0=0x1000:0x41\r\nExecFile0=a.exe\r\n"
+                         "BtnSet1=0x2000:0x42\r\nBtnSet2=0x3000:0x43\r\nExecFile2=c.exe x\r\n";
+    SettingsData s = Load(before);
+    // Entry 2 moved to the front, entry 1 deleted: the commands go with a.exe's and c.exe's
+    // entries, and number 2 has none any more.
+    s.Entry[0] = {0x3000, 0x43};
+    s.EntryOrigin[0] = 2;
+    s.Entry[1] = {0x1000, 0x41};
+    s.EntryOrigin[1] = 0;
+    s.SetNum = 2;
+    const std::string after = Save(s, kButtons, before);
+    EXPECT_EQ(after, "[MouseBtn]\r\nSetNum=2\r\nBtnSet0=0x003000:0x00000043\r\n"
+                     "ExecFile0=c.exe x\r\nBtnSet1=0x001000:0x00000041\r\nExecFile1=a.exe\r\n");
+    // A new entry has no command, even where an old one had one.
+    SettingsData n = Load(before);
+    n.Entry[0] = {0x4000, 0x44};
+    n.EntryOrigin[0] = -1;
+    EXPECT_EQ(Save(n, kButtons, before).find("a.exe"), std::string::npos);
 }
 
 TEST(SaveDebugSettings, WritesOnlyItsTwoKeys) {

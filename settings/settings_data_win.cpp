@@ -14,33 +14,49 @@ SettingsData g_Settings;
 
 namespace {
 
+// Files of 64 KiB or more are never read whole (the main program reads them as missing).
+constexpr size_t kIniFileLimit = 65536;
+
 // The bytes read at start or written last (null: there was no file).
 IniText g_Baseline;
+// Why the last save refused the file.
+FileState g_Refusal = FileRead;
 
 bool SameText(const char* a, const char* b) {
     if (!a || !b) return a == b;
     return std::strcmp(a, b) == 0;
 }
 
-// A file that exists and has bytes but cannot be opened for reading (another program holds it
-// without sharing): writing over it would lose what it holds.
-bool ExistsButUnreadable(const wchar_t* path) {
-    WIN32_FILE_ATTRIBUTE_DATA a;
-    if (!GetFileAttributesExW(path, GetFileExInfoStandard, &a))
-        return GetLastError() == ERROR_SHARING_VIOLATION;
-    if (a.nFileSizeLow == 0 && a.nFileSizeHigh == 0) return false;
-    HANDLE f = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (f == INVALID_HANDLE_VALUE) return true;
-    CloseHandle(f);
-    return false;
+// The file's bytes as the save starts from them; a file that cannot be read whole is refused,
+// since writing it would lose what the reader could not see.
+SaveResult Current(const wchar_t* path, IniText* text) {
+    size_t length = 0;
+    FileState state;
+    *text = LoadTextFile(path, kIniFileLimit, &length, &state);
+    if (state == FileRead || state == FileMissing) {
+        if (*text && length == 0) {
+            IniFree(*text);
+            *text = nullptr;
+        }
+        return SaveDone;
+    }
+    IniFree(*text);
+    *text = nullptr;
+    g_Refusal = state;
+    if (state == FileLocked) return SaveUnreadable;
+    return state == FileNoMemory ? SaveNoMemory : SaveRefused;
 }
 
 template <class Write> SaveResult SaveWith(const wchar_t* name, bool overwrite, Write write) {
+    if (g_App.settingsFile != FileRead && g_App.settingsFile != FileMissing) {
+        g_Refusal = g_App.settingsFile;
+        return SaveRefused;
+    }
     wchar_t path[MAX_PATH];
     if (!IniMakePath(path, MAX_PATH, name)) return SaveWriteFailed;
-    IniText text = IniLoad(path);
-    if (!text && ExistsButUnreadable(path)) return SaveUnreadable;
+    IniText text = nullptr;
+    const SaveResult current = Current(path, &text);
+    if (current != SaveDone) return current;
     if (!overwrite && !SameText(text, g_Baseline)) {
         IniFree(text);
         return SaveChangedOnDisk;
@@ -60,32 +76,44 @@ template <class Write> SaveResult SaveWith(const wchar_t* name, bool overwrite, 
 
 } // namespace
 
-int ProgramFolderFile(const wchar_t* name, wchar_t* out, int cap) {
-    wchar_t self[MAX_PATH];
-    DWORD n = GetModuleFileNameW(nullptr, self, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH) return 0;
-    while (n > 0 && self[n - 1] != L'\\' && self[n - 1] != L'/' && self[n - 1] != L':')
-        --n;
-    const int len = static_cast<int>(n) + lstrlenW(name);
-    if (len + 1 > cap) return 0;
-    std::memcpy(out, self, n * sizeof(wchar_t));
-    lstrcpyW(out + n, name);
-    return len;
-}
-
 int LoadText(UINT id, wchar_t* out, int cap) {
     if (cap <= 0) return 0;
     out[0] = 0;
     return LoadStringW(g_App.module, id, out, cap);
 }
 
-bool LoadSettings(const wchar_t* name) {
+FileState LoadSettings(const wchar_t* name) {
     wchar_t path[MAX_PATH];
-    IniText text = IniMakePath(path, MAX_PATH, name) ? IniLoad(path) : nullptr;
+    size_t length = 0;
+    FileState state = FileMissing;
+    IniText text = IniMakePath(path, MAX_PATH, name)
+                       ? LoadTextFile(path, kIniFileLimit, &length, &state)
+                       : nullptr;
+    if (state != FileRead || length == 0) {
+        // An empty file holds nothing to keep: it is written like a missing one.
+        if (state == FileRead) state = FileMissing;
+        IniFree(text);
+        text = nullptr;
+    }
     LoadSettingsText(&g_Settings, text);
     IniFree(g_Baseline);
     g_Baseline = text;
-    return text != nullptr;
+    g_App.settingsFile = state;
+    return state;
+}
+
+void ShowFileRefused(HWND owner, const wchar_t* path, FileState state) {
+    UINT reason = IDS_REFUSED_LOCKED;
+    if (state == FileTooLarge) reason = IDS_REFUSED_TOO_LARGE;
+    if (state == FileUtf16) reason = IDS_REFUSED_UTF16;
+    if (state == FileNul) reason = IDS_REFUSED_NUL;
+    wchar_t format[256], why[256], caption[64], text[1024];
+    LoadText(IDS_FILE_REFUSED, format, 256);
+    LoadText(reason, why, 256);
+    LoadText(IDS_SAVE_CAPTION, caption, 64);
+    // The path goes in through the format's %s, never into the format itself.
+    wsprintfW(text, format, path, why);
+    MessageBoxW(owner, text, caption, MB_ICONWARNING | MB_OK);
 }
 
 SaveResult SaveSettings(const wchar_t* name, bool overwrite) {
@@ -114,6 +142,12 @@ bool SaveSettingsAsking(HWND owner, bool debugOnly) {
             if (MessageBoxW(owner, text, caption, MB_ICONWARNING | MB_YESNO) != IDYES) return false;
             overwrite = true;
             continue;
+        }
+        if (r == SaveRefused) {
+            wchar_t path[MAX_PATH];
+            IniMakePath(path, MAX_PATH, kSettingsFileName);
+            ShowFileRefused(owner, path, g_Refusal);
+            return false;
         }
         LoadText(r == SaveUnreadable ? IDS_SAVE_UNREADABLE : IDS_SAVE_WRITE, text, 512);
         MessageBoxW(owner, text, caption, MB_ICONERROR | MB_OK);

@@ -35,18 +35,31 @@ while read -r dll; do
   fi
 done < <(x86_64-w64-mingw32-objdump -p "$bin/KHookW64.dll" | sed -n 's/^\s*DLL Name: //p')
 
-# It is mapped into every program of the desktop, so its size is bounded: 80 KiB stripped is
-# what it holds with every capability built (the aim is 64 KiB). What each process pays
-# privately is printed: the pages of its writable sections (the shared block excepted) and the
-# pages its relocations touch when it cannot load at its preferred base.
+# It is mapped into every program of the desktop, so its size is bounded: 80 KiB is what it
+# holds with every capability built (the aim is 64 KiB). Its sections start at page-aligned
+# file offsets, so that Wine maps them shared instead of copying them into each process; the
+# file is padded to whole pages for that, and what is bounded is what it carries: the headers
+# and each section's bytes rounded to 512 as the default file alignment would lay them out.
+# What each process pays privately is printed: the pages of its writable sections (the shared
+# block excepted) and the pages its relocations touch when it cannot load at its preferred base.
 max_bytes=81920
 stripped=$(mktemp)
 x86_64-w64-mingw32-strip -o "$stripped" "$bin/KHookW64.dll"
-bytes=$(stat -c %s "$stripped")
+file_bytes=$(stat -c %s "$stripped")
 rm -f "$stripped"
-echo "KHookW64.dll: $bytes bytes stripped (at most $max_bytes)"
+bytes=1024
+while read -r size; do
+  bytes=$((bytes + (16#$size + 511) / 512 * 512))
+done < <(x86_64-w64-mingw32-objdump -h "$bin/KHookW64.dll" | sed -n '/^ *[0-9][0-9]* \./{N;s/\n/ /;p}' |
+  awk '/CONTENTS/ && $2 !~ /^\.debug/ { print $3 }')
+echo "KHookW64.dll: $bytes bytes of headers and sections, $file_bytes bytes stripped with page-aligned sections (at most $max_bytes)"
 if [ "$bytes" -gt "$max_bytes" ]; then
-  echo "KHookW64.dll is $bytes bytes stripped, above $max_bytes"
+  echo "KHookW64.dll carries $bytes bytes, above $max_bytes"
+  status=1
+fi
+alignment=$(x86_64-w64-mingw32-objdump -p "$bin/KHookW64.dll" | sed -n 's/^FileAlignment[[:space:]]*//p')
+if [ "$((16#$alignment))" -ne 4096 ]; then
+  echo "KHookW64.dll: sections not at page-aligned file offsets; Wine copies them into every process"
   status=1
 fi
 pages=0

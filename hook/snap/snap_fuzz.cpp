@@ -2,8 +2,8 @@
 // arbitrary bytes: window rectangles, styles and regions for the target collection (the regions
 // reduced as the Win32 side reduces them), then the moving window's flags, bounds and track
 // sizes and a series of move and size steps. Checks that the lists stay within their caps,
-// that a reduced region never covers more than the region, and that every step ends with its
-// arithmetic defined (UBSan).
+// that a reduced region never covers more than the region, that the walk with its shortcuts
+// gives the full walk's list, and that every step ends with its arithmetic defined (UBSan).
 // fuzz-max-len: 65536 (window regions of a few thousand pieces)
 #include <cstddef>
 #include <cstdint>
@@ -111,10 +111,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int monitorCount = 1 + b.U8() % 3;
     for (int i = 0; i < monitorCount; ++i)
         SnapAreaAdd(&area, b.Rect());
+    SnapRect startStorage[kSnapAreaCapDefault];
+    SnapArea start;
+    SnapAreaInit(&start, startStorage, kSnapAreaCapDefault);
+    for (int i = 0; i < area.count; ++i)
+        SnapAreaAdd(&start, area.rects[i]);
+    const bool haveArea = b.U8() & 1;
     SnapCollect c;
-    SnapCollectBegin(&c, &session.targets, flags, (b.U8() & 1) ? &area : nullptr);
+    SnapCollectBegin(&c, &session.targets, flags, haveArea ? &area : nullptr);
+    // What each window handed the full walk, for the walk with shortcuts below.
+    struct Seen {
+        SnapWindowFacts f;
+        SnapRect bounds;
+        SnapRect shape[kShapeCap];
+        int count;
+    };
+    static Seen seen[48];
+    int seenCount = 0;
     const int windows = b.U8() % 48;
     for (int i = 0; i < windows; ++i) {
+        Seen& w = seen[seenCount++];
         SnapWindowFacts f = {};
         const uint8_t bits = b.U8();
         f.visible = bits & 1;
@@ -123,6 +139,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         f.ruleExcludes = bits & 8;
         f.windowRect = b.Rect();
         f.exStyle = b.U32();
+        w.f = f;
+        w.count = 0;
         const int verdict = SnapJudgeWindow(&c, f);
         if (verdict == kSnapStop) break;
         if (verdict == kSnapSkip) continue;
@@ -132,14 +150,41 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         else if (bits & 32)
             SnapBoundsFromFrame(f.windowRect, b.U8() & 1, b.Rect(), &bounds);
         static SnapRect pieces[kMaxPieces];
-        SnapRect shape[kShapeCap];
         int count = 0;
-        if ((bits & 64) && SnapNeedsShape(&c, f)) count = Region(&b, pieces, shape);
-        if (!SnapCollectWindow(&c, verdict, f, bounds, count ? shape : nullptr, count)) break;
+        if ((bits & 64) && SnapNeedsShape(&c, f)) count = Region(&b, pieces, w.shape);
+        w.bounds = bounds;
+        w.count = count;
+        if (!SnapCollectWindow(&c, verdict, f, bounds, count ? w.shape : nullptr, count)) break;
     }
     Check(session.targets.count >= 0 && session.targets.count <= kSnapTargetCap);
     for (int i = 0; i < session.targets.count; ++i)
         Check((session.targets.vis[i] & 0x80808080u) == 0);
+
+    // The walk the Win32 side makes: it ends once nothing can change and skips a window whose
+    // rectangle the free area does not reach. It must give the same list.
+    static SnapTargetList quick;
+    SnapCollect q;
+    SnapCollectBegin(&q, &quick, flags, haveArea ? &start : nullptr);
+    for (int i = 0; i < seenCount; ++i) {
+        const Seen& w = seen[i];
+        if (SnapCollectFinished(&q)) break;
+        if (!w.f.visible || w.f.isMoving || w.f.otherParent) continue;
+        if (SnapWindowUnseen(&q, w.f.windowRect)) continue;
+        SnapWindowFacts f = w.f;
+        if (!SnapNeedsExStyle(flags)) f.exStyle = 0;
+        const int verdict = SnapJudgeWindow(&q, f);
+        if (verdict == kSnapStop) break;
+        if (verdict == kSnapSkip) continue;
+        if (!SnapCollectWindow(&q, verdict, f, w.bounds, w.count ? w.shape : nullptr, w.count))
+            break;
+    }
+    Check(quick.count == session.targets.count);
+    for (int i = 0; i < quick.count; ++i) {
+        const SnapRect& x = quick.rect[i];
+        const SnapRect& y = session.targets.rect[i];
+        Check(quick.vis[i] == session.targets.vis[i] && x.left == y.left && x.top == y.top &&
+              x.right == y.right && x.bottom == y.bottom);
+    }
 
     // The moving window and its steps.
     const int32_t threshold = static_cast<int32_t>(b.U32() % 300) - 20;

@@ -301,3 +301,16 @@ bool SnapStep(SnapSession* s, const SnapStepInput& in, SnapRect* out) {
     }
     return true;
 }
+
+bool SnapMonitorArea(const SnapMonitors& m, SnapPoint p, SnapRect* out) {
+    if (m.count < 0 || m.count > kSnapMonitorCap) return false;
+    for (int i = 0; i < m.count; ++i) {
+        const SnapRect& r = m.rect[i];
+        if (r.left <= p.x && p.x < r.right && r.top <= p.y && p.y < r.bottom) {
+            *out = r;
+            return true;
+        }
+    }
+    *out = m.screen;
+    return true;
+}

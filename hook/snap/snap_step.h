@@ -94,6 +94,19 @@ struct SnapStepInput {
     SnapRect area;
 };
 
+// The monitors of a move, read once at its start (and again when the display changes), so that a
+// step does not ask the system which monitor the cursor is on.
+constexpr int kSnapMonitorCap = 16;
+struct SnapMonitors {
+    SnapRect rect[kSnapMonitorCap]; // rcMonitor, in the system's order
+    int count;                      // -1: not known (too many, or unreadable): ask each step
+    SnapRect screen;                // (0, 0, SM_CXSCREEN, SM_CYSCREEN)
+};
+// The area of a top-level window's step for the cursor at p: the first monitor holding p (as
+// MonitorFromPoint with MONITOR_DEFAULTTONULL finds it), or the screen when none does. False
+// when the monitors are not known.
+bool SnapMonitorArea(const SnapMonitors& m, SnapPoint p, SnapRect* out);
+
 // One step. True: *out is the rectangle the window procedure must see (write it to lParam).
 // False: the step passes unchanged.
 bool SnapStep(SnapSession* s, const SnapStepInput& in, SnapRect* out);

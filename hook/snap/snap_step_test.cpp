@@ -488,3 +488,41 @@ TEST(SnapStep, ExtremeInputStaysDefined) {
 }
 
 } // namespace
+
+namespace {
+
+struct MonitorCase {
+    const char* name;
+    SnapPoint p;
+    bool known;
+    SnapRect want;
+};
+
+// Two monitors side by side, the second one higher; the screen is the first.
+TEST(SnapMonitorArea, FirstMonitorHoldingThePointOrTheScreen) {
+    SnapMonitors m{};
+    m.count = 2;
+    m.rect[0] = {0, 0, 1920, 1080};
+    m.rect[1] = {1920, -200, 3200, 824};
+    m.screen = {0, 0, 1920, 1080};
+    const MonitorCase cases[] = {
+        {"on the first", {10, 10}, true, {0, 0, 1920, 1080}},
+        {"right and bottom edges are outside", {1919, 1079}, true, {0, 0, 1920, 1080}},
+        {"on the second", {1920, -200}, true, {1920, -200, 3200, 824}},
+        {"below the second: on none, the screen", {2000, 900}, true, {0, 0, 1920, 1080}},
+        {"far away: the screen", {-5000, 0}, true, {0, 0, 1920, 1080}},
+    };
+    for (const MonitorCase& c : cases) {
+        SnapRect got{};
+        ASSERT_EQ(SnapMonitorArea(m, c.p, &got), c.known) << c.name;
+        EXPECT_EQ(got.left, c.want.left) << c.name;
+        EXPECT_EQ(got.top, c.want.top) << c.name;
+        EXPECT_EQ(got.right, c.want.right) << c.name;
+        EXPECT_EQ(got.bottom, c.want.bottom) << c.name;
+    }
+    m.count = -1;
+    SnapRect got;
+    EXPECT_FALSE(SnapMonitorArea(m, {10, 10}, &got)) << "not known: the caller asks the system";
+}
+
+} // namespace

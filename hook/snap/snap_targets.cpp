@@ -259,8 +259,12 @@ static bool RectsEqual(const SnapRect& a, const SnapRect& b) {
 
 int SnapBoundsFromFrame(const SnapRect& windowRect, bool frameOk, const SnapRect& frame,
                         SnapRect* out) {
-    if (frameOk && !RectsEqual(frame, windowRect)) {
-        *out = SnapClampRect(frame);
+    // The visible frame lies inside the window rectangle; kept there, so that a window whose
+    // rectangle nothing of the free area reaches is known to change nothing.
+    SnapRect inside;
+    if (frameOk && !RectsEqual(frame, windowRect) &&
+        SnapIntersect(SnapClampRect(frame), SnapClampRect(windowRect), &inside)) {
+        *out = inside;
         return kSnapBoundsFrame;
     }
     *out = windowRect;
@@ -297,6 +301,18 @@ int SnapJudgeWindow(const SnapCollect* c, const SnapWindowFacts& f) {
     return kSnapTake;
 }
 
+bool SnapCollectFinished(const SnapCollect* c) {
+    return c->list->count >= kSnapTargetCap || (c->freeArea && c->freeArea->count == 0);
+}
+
+bool SnapWindowUnseen(const SnapCollect* c, const SnapRect& windowRect) {
+    return c->freeArea && !SnapAreaHitsRect(c->freeArea, SnapClampRect(windowRect));
+}
+
+bool SnapNeedsExStyle(uint32_t flags) {
+    return (flags & NoSnapLay) != 0;
+}
+
 bool SnapWantsBounds(uint32_t flags) {
     return (flags & SnapRgn) != 0;
 }
@@ -321,13 +337,17 @@ bool SnapCollectWindow(SnapCollect* c, int verdict, const SnapWindowFacts& f,
         if (verdict == kSnapTake) vis = SnapEdgeVisibility(b, c->freeArea);
         if (SnapNeedsShape(c, f)) {
             if (shape && shapeCount > 0) {
+                // The system shows no part of a window outside its rectangle, whatever its
+                // region holds.
                 const SnapRect w = SnapClampRect(f.windowRect);
                 for (int i = 0; i < shapeCount; ++i) {
                     const SnapRect p = SnapClampRect(shape[i]);
-                    SnapAreaSubtract(c->freeArea, {SnapClampCoord(p.left + w.left),
-                                                   SnapClampCoord(p.top + w.top),
-                                                   SnapClampCoord(p.right + w.left),
-                                                   SnapClampCoord(p.bottom + w.top)});
+                    SnapRect piece;
+                    if (SnapIntersect({SnapClampCoord(p.left + w.left), SnapClampCoord(p.top + w.top),
+                                       SnapClampCoord(p.right + w.left),
+                                       SnapClampCoord(p.bottom + w.top)},
+                                      w, &piece))
+                        SnapAreaSubtract(c->freeArea, piece);
                 }
             } else {
                 SnapAreaSubtract(c->freeArea, b);

@@ -100,7 +100,7 @@ int SnapShapeReduce(SnapRect* rects, int n, SnapRect* out, int cap);
 enum SnapBoundsMode { kSnapBoundsWindow = 0, kSnapBoundsRegion = 1, kSnapBoundsFrame = 2 };
 // The compositor path, taken when the compositor renders the window's frame (the attribute
 // DWMWA_NCRENDERING_ENABLED is true): frameOk says whether DWMWA_EXTENDED_FRAME_BOUNDS could be
-// read. The window region is then not consulted.
+// read. The window region is then not consulted. The frame is kept inside the window rectangle.
 int SnapBoundsFromFrame(const SnapRect& windowRect, bool frameOk, const SnapRect& frame,
                         SnapRect* out);
 // The region path: rgnType is what GetWndRgnBounds returned (0 failure, 1 no region and box is
@@ -115,7 +115,7 @@ struct SnapWindowFacts {
     bool isMoving;       // it is the moving window
     bool otherParent;    // among children: its GetParent is not the moving window's parent
     SnapRect windowRect; // GetWindowRect
-    uint32_t exStyle;    // GWL_EXSTYLE
+    uint32_t exStyle;    // GWL_EXSTYLE; read only when SnapNeedsExStyle
     bool ruleExcludes;   // its per-window rule carries NoSnapTarget
 };
 
@@ -135,6 +135,15 @@ struct SnapCollect {
 // of the monitor rectangles (top-level window) or the parent's client rectangle on the screen.
 void SnapCollectBegin(SnapCollect* c, SnapTargetList* list, uint32_t flags, SnapArea* freeArea);
 int SnapJudgeWindow(const SnapCollect* c, const SnapWindowFacts& f);
+// Exact shortcuts of the walk. Snap bounds and shapes lie inside the window rectangle, so a
+// window whose rectangle lies wholly outside the free area changes nothing, whatever its
+// verdict: the Win32 side skips it once its rectangle is known, before any other read. Once the
+// list is full or the free area is empty, no later window changes anything: the walk ends.
+bool SnapWindowUnseen(const SnapCollect* c, const SnapRect& windowRect);
+// Whether the extended style decides anything (click-through and layered windows with
+// NoSnapLay); otherwise it need not be read.
+bool SnapNeedsExStyle(uint32_t flags);
+bool SnapCollectFinished(const SnapCollect* c);
 // Whether the snap bounds come from GetSnapBounds (else the window rectangle), and whether the
 // compositor may be asked.
 bool SnapWantsBounds(uint32_t flags);
@@ -145,6 +154,7 @@ bool SnapNeedsShape(const SnapCollect* c, const SnapWindowFacts& f);
 // One judged window (verdict kSnapTake or kSnapHideOnly). bounds: its snap bounds. shape: the
 // rectangles of its window region relative to its window's top-left corner, or null (count 0)
 // when it has none, which stands for the snap bounds (a region too complex for the caller's
-// buffer may be passed as its bounding box). Returns whether to continue.
+// buffer may be passed as its bounding box); only its part inside the window rectangle hides
+// anything. Returns whether to continue.
 bool SnapCollectWindow(SnapCollect* c, int verdict, const SnapWindowFacts& f,
                        const SnapRect& bounds, const SnapRect* shape, int shapeCount);

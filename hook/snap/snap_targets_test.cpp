@@ -432,3 +432,122 @@ TEST(SnapTargets, ExtremeCoordinatesAreClamped) {
 }
 
 } // namespace
+
+// The walk's shortcuts against the full walk: over random desktops (stacked, cascaded and
+// scattered windows, regions reaching past their windows, rules, click-through windows), the
+// walk that skips windows outside the free area and stops once it is empty must give the same
+// list as judging and collecting every window.
+struct Lcg {
+    uint32_t s;
+    uint32_t Next(uint32_t n) {
+        s = s * 1664525u + 1013904223u;
+        return (s >> 8) % n;
+    }
+};
+
+std::vector<FakeWnd> RandomDesk(Lcg* g) {
+    std::vector<FakeWnd> desk;
+    const int n = 1 + static_cast<int>(g->Next(120));
+    const uint32_t layout = g->Next(3);
+    for (int i = 0; i < n; ++i) {
+        SnapRect r;
+        if (layout == 0) { // stacked, slightly jittered
+            const int32_t x = 100 + static_cast<int32_t>(g->Next(5)), y = 80;
+            r = {x, y, x + 600, y + 400};
+        } else if (layout == 1) { // cascaded
+            const int32_t x = 20 + (i % 16) * 40, y = 20 + (i % 16) * 30;
+            r = {x, y, x + 600, y + 400};
+        } else {
+            const int32_t x = static_cast<int32_t>(g->Next(1900)) - 100;
+            const int32_t y = static_cast<int32_t>(g->Next(1100)) - 100;
+            r = {x, y, x + 1 + static_cast<int32_t>(g->Next(2000)),
+                 y + 1 + static_cast<int32_t>(g->Next(1200))};
+        }
+        if (g->Next(40) == 0) r = {-8, -8, 1928, 1088}; // maximised
+        const uint32_t ex = g->Next(6) == 0 ? kSnapWsExLayered | kSnapWsExTransparent
+                                            : (g->Next(6) == 0 ? kSnapWsExLayered : 0);
+        FakeWnd w{r, ex, g->Next(5) != 0, g->Next(8) == 0, g->Next(10) == 0};
+        if (g->Next(5) == 0) {
+            const int pieces = 1 + static_cast<int>(g->Next(4));
+            for (int k = 0; k < pieces; ++k) {
+                const int32_t x = static_cast<int32_t>(g->Next(700)) - 50;
+                const int32_t y = static_cast<int32_t>(g->Next(500)) - 50;
+                w.shape.push_back({x, y, x + 1 + static_cast<int32_t>(g->Next(400)),
+                                   y + 1 + static_cast<int32_t>(g->Next(300))});
+            }
+        }
+        desk.push_back(w);
+    }
+    return desk;
+}
+
+// As the Win32 enumeration walks: ends once nothing can change, skips a window whose rectangle
+// the free area does not reach before reading anything else of it.
+void CollectShortcut(Collected* out, const std::vector<FakeWnd>& desk, uint32_t flags,
+                     const std::vector<SnapRect>& monitors) {
+    SnapAreaInit(&out->area, out->storage, kSnapAreaCapDefault);
+    for (const SnapRect& m : monitors)
+        SnapAreaAdd(&out->area, m);
+    SnapCollect c;
+    SnapCollectBegin(&c, &out->list, flags, &out->area);
+    for (const FakeWnd& w : desk) {
+        if (SnapCollectFinished(&c)) break;
+        if (!w.visible || w.otherParent) continue;
+        if (SnapWindowUnseen(&c, w.rect)) continue;
+        ++out->judged;
+        SnapWindowFacts f{true, false, false, w.rect,
+                          SnapNeedsExStyle(flags) ? w.exStyle : 0u, w.excluded};
+        const int verdict = SnapJudgeWindow(&c, f);
+        if (verdict == kSnapStop) break;
+        if (verdict == kSnapSkip) continue;
+        const SnapRect* shape = w.shape.empty() ? nullptr : w.shape.data();
+        if (!SnapCollectWindow(&c, verdict, f, w.rect, shape, static_cast<int>(w.shape.size())))
+            break;
+    }
+}
+
+TEST(SnapTargets, ShortcutWalkGivesTheFullWalksList) {
+    const uint32_t flagSets[] = {0, NoSnapLay, SnapHide, NoSnapLay | SnapHide};
+    const std::vector<SnapRect> screen = {{0, 0, 1920, 1080}};
+    Lcg g{12345};
+    int stopped = 0, skipped = 0;
+    for (int round = 0; round < 3000; ++round) {
+        const std::vector<FakeWnd> desk = RandomDesk(&g);
+        const uint32_t flags = flagSets[round % 4];
+        Collected full, quick;
+        Collect(&full, desk, flags, screen);
+        CollectShortcut(&quick, desk, flags, screen);
+        ASSERT_EQ(quick.list.count, full.list.count) << "round " << round;
+        for (int i = 0; i < full.list.count; ++i) {
+            ASSERT_EQ(quick.list.vis[i], full.list.vis[i]) << "round " << round << " target " << i;
+            ASSERT_EQ(quick.list.rect[i].left, full.list.rect[i].left) << "round " << round;
+            ASSERT_EQ(quick.list.rect[i].top, full.list.rect[i].top) << "round " << round;
+            ASSERT_EQ(quick.list.rect[i].right, full.list.rect[i].right) << "round " << round;
+            ASSERT_EQ(quick.list.rect[i].bottom, full.list.rect[i].bottom) << "round " << round;
+        }
+        if (quick.judged < full.judged) ++skipped;
+        if (full.list.count < kSnapTargetCap && quick.area.count == 0) ++stopped;
+    }
+    EXPECT_GT(skipped, 300) << "the shortcuts were taken";
+    EXPECT_GT(stopped, 20) << "walks ended on an empty free area";
+}
+
+TEST(SnapTargets, AMaximisedWindowEndsTheWalk) {
+    std::vector<FakeWnd> desk = {{{-8, -8, 1928, 1088}}};
+    for (int i = 0; i < 200; ++i)
+        desk.push_back({{100, 100, 700, 500}});
+    Collected quick;
+    CollectShortcut(&quick, desk, 0, {{0, 0, 1920, 1080}});
+    EXPECT_EQ(quick.list.count, 0) << "its own edges lie off the screen";
+    EXPECT_EQ(quick.judged, 1) << "nothing below the maximised window is read";
+}
+
+TEST(SnapTargets, RegionPastItsWindowHidesOnlyInsideIt) {
+    // The region reaches 100 px right of its window: the window beside it stays visible.
+    FakeWnd top{{0, 0, 100, 100}};
+    top.shape = {{0, 0, 200, 100}};
+    Collected c;
+    Collect(&c, {top, {{100, 0, 200, 100}}}, 0, kMonitor);
+    ASSERT_EQ(c.list.count, 2);
+    EXPECT_EQ(c.list.vis[1] & kSnapAllEdgesHidden, 0u) << "no edge of the window beside it hidden";
+}

@@ -81,6 +81,18 @@ BOOL CALLBACK AddMonitorProc(HMONITOR monitor, HDC, LPRECT rect, LPARAM lParam) 
     return TRUE;
 }
 
+BOOL CALLBACK ReadMonitorProc(HMONITOR monitor, HDC, LPRECT, LPARAM lParam) {
+    SnapMonitors* m = reinterpret_cast<SnapMonitors*>(lParam);
+    MONITORINFO mi;
+    mi.cbSize = sizeof mi;
+    if (m->count >= kSnapMonitorCap || !GetMonitorInfoW(monitor, &mi)) {
+        m->count = -1;
+        return FALSE;
+    }
+    m->rect[m->count++] = SnapRectOf(mi.rcMonitor);
+    return TRUE;
+}
+
 // A window that the compositor hides (another virtual desktop, a suspended app) is visible to
 // IsWindowVisible but not to the user.
 bool IsCloaked(HWND wnd) {
@@ -105,31 +117,27 @@ int GetDwmWindowAttribute(HWND wnd, DWORD attribute, void* buf, DWORD size) {
     return g_dwmGet(wnd, attribute, buf, size) == S_OK ? 1 : 0;
 }
 
-int GetWndRgnBounds(HWND wnd, RECT* out) {
-    RECT wr;
-    if (!GetWindowRect(wnd, &wr))
-        return 0;
-    HRGN rgn = CreateRectRgn(0, 0, 0, 0);
-    if (!rgn)
-        return 0;
-    int type = GetWindowRgn(wnd, rgn);
-    int result = 1;
+namespace {
+
+// The region's bounding box on the screen from a region read into rgn (type as GetWindowRgn
+// gave it); the window rectangle and 1 without one.
+int RegionBoundsOf(HRGN rgn, int type, const RECT& wr, RECT* out) {
     RECT box;
     if ((type == SIMPLEREGION || type == COMPLEXREGION) && GetRgnBox(rgn, &box) != ERROR) {
         OffsetRect(&box, wr.left, wr.top);
         *out = box;
-        result = type;
-    } else {
-        *out = wr;
+        return type;
     }
-    DeleteObject(rgn);
-    return result;
+    *out = wr;
+    return 1;
 }
 
-int GetSnapBounds(HWND wnd, RECT* out, BOOL useCompositor) {
-    RECT wr;
-    if (!GetWindowRect(wnd, &wr))
-        return 0;
+constexpr int kRegionNotRead = -1; // beside GetWindowRgn's answers
+
+// The snap bounds of a window whose rectangle wr is known, as GetSnapBounds gives them. On the
+// region path the window region is read into rgn (when there is one) and *rgnType set to what
+// GetWindowRgn gave, so that the shape comes from the same read.
+int BoundsOf(HWND wnd, const RECT& wr, BOOL useCompositor, HRGN rgn, int* rgnType, RECT* out) {
     const SnapRect w = SnapRectOf(wr);
     SnapRect b;
     int mode;
@@ -142,11 +150,48 @@ int GetSnapBounds(HWND wnd, RECT* out, BOOL useCompositor) {
         mode = SnapBoundsFromFrame(w, ok, SnapRectOf(frame), &b);
     } else {
         RECT box = {};
-        int type = GetWndRgnBounds(wnd, &box);
+        int type = 0;
+        if (rgn) {
+            *rgnType = GetWindowRgn(wnd, rgn);
+            type = RegionBoundsOf(rgn, *rgnType, wr, &box);
+        }
         mode = SnapBoundsFromRegion(w, type, SnapRectOf(box), &b);
     }
     *out = RectOfSnap(b);
     return mode;
+}
+
+} // namespace
+
+int GetWndRgnBounds(HWND wnd, RECT* out) {
+    RECT wr;
+    if (!GetWindowRect(wnd, &wr))
+        return 0;
+    HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+    if (!rgn)
+        return 0;
+    const int result = RegionBoundsOf(rgn, GetWindowRgn(wnd, rgn), wr, out);
+    DeleteObject(rgn);
+    return result;
+}
+
+int GetSnapBounds(HWND wnd, RECT* out, BOOL useCompositor) {
+    RECT wr;
+    if (!GetWindowRect(wnd, &wr))
+        return 0;
+    HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+    int type = kRegionNotRead;
+    const int mode = BoundsOf(wnd, wr, useCompositor, rgn, &type, out);
+    if (rgn)
+        DeleteObject(rgn);
+    return mode;
+}
+
+void ReadSnapMonitors(SnapMonitors* out) {
+    out->count = 0;
+    out->screen = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    if (!EnumDisplayMonitors(nullptr, nullptr, ReadMonitorProc, reinterpret_cast<LPARAM>(out)))
+        out->count = -1;
 }
 
 int GetMonitorRectFromPoint(RECT* out, POINT pt, BOOL workArea) {
@@ -161,41 +206,60 @@ int GetMonitorRectFromPoint(RECT* out, POINT pt, BOOL workArea) {
     return 1;
 }
 
+// Each window is read once, the cheapest test first: whatever shows that it cannot count ends
+// its reads (hidden, then covered by the windows above it, then cloaked).
 BOOL CALLBACK SnapTargetEnumProc(HWND wnd, LPARAM lParam) {
     CollectState* st = reinterpret_cast<CollectState*>(lParam);
     const uint32_t flags = st->c.flags;
-    SnapWindowFacts f = {};
-    f.isMoving = wnd == st->moving;
-    f.visible = IsWindowVisible(wnd) && !f.isMoving && !(!st->parent && IsCloaked(wnd));
-    if (f.visible) {
-        f.otherParent = st->parent && GetParent(wnd) != st->parent;
-        RECT wr;
-        if (GetWindowRect(wnd, &wr))
-            f.windowRect = SnapRectOf(wr);
-        f.exStyle = static_cast<uint32_t>(GetWindowLongW(wnd, GWL_EXSTYLE));
-        if (st->excludes && !f.otherParent && !SnapRectEmpty(f.windowRect))
-            f.ruleExcludes = st->excludes(wnd, st->ctx);
+    if (SnapCollectFinished(&st->c))
+        return FALSE;
+    if (wnd == st->moving)
+        return TRUE;
+    if (st->parent) {
+        if (!IsWindowVisible(wnd) || GetParent(wnd) != st->parent)
+            return TRUE;
+    } else if (!(GetWindowLongW(wnd, GWL_STYLE) & WS_VISIBLE)) {
+        // The parent of a top-level window is the desktop, which is always visible.
+        return TRUE;
     }
+    RECT wr;
+    if (!GetWindowRect(wnd, &wr))
+        return TRUE;
+    SnapWindowFacts f = {};
+    f.windowRect = SnapRectOf(wr);
+    if (SnapWindowUnseen(&st->c, f.windowRect))
+        return TRUE;
+    if (!st->parent && IsCloaked(wnd))
+        return TRUE;
+    f.visible = true;
+    if (SnapNeedsExStyle(flags))
+        f.exStyle = static_cast<uint32_t>(GetWindowLongW(wnd, GWL_EXSTYLE));
+    if (st->excludes && !SnapRectEmpty(f.windowRect))
+        f.ruleExcludes = st->excludes(wnd, st->ctx);
     const int verdict = SnapJudgeWindow(&st->c, f);
     if (verdict == kSnapStop)
         return FALSE;
     if (verdict == kSnapSkip)
         return TRUE;
+    int rgnType = kRegionNotRead;
     SnapRect bounds = f.windowRect;
     if (SnapWantsBounds(flags)) {
         RECT b;
-        if (GetSnapBounds(wnd, &b, SnapBoundsUseCompositor(flags)))
-            bounds = SnapRectOf(b);
+        BoundsOf(wnd, wr, SnapBoundsUseCompositor(flags), st->scratch, &rgnType, &b);
+        bounds = SnapRectOf(b);
     }
     SnapRect shape[kShapeCap];
     int count = 0;
     if (st->scratch && SnapNeedsShape(&st->c, f)) {
-        int type = GetWindowRgn(wnd, st->scratch);
-        if (type == SIMPLEREGION || type == COMPLEXREGION)
+        if (rgnType == kRegionNotRead)
+            rgnType = GetWindowRgn(wnd, st->scratch);
+        if (rgnType == SIMPLEREGION || rgnType == COMPLEXREGION)
             count = RegionShape(st->scratch, shape);
     }
-    return SnapCollectWindow(&st->c, verdict, f, bounds, count ? shape : nullptr, count) ? TRUE
-                                                                                         : FALSE;
+    return SnapCollectWindow(&st->c, verdict, f, bounds, count ? shape : nullptr, count) &&
+                   !SnapCollectFinished(&st->c)
+               ? TRUE
+               : FALSE;
 }
 
 int CollectSnapTargets(SnapTargetList* list, uint32_t flags, HWND moving,

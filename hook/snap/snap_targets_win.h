@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "hook/snap/snap_step.h"
 #include "hook/snap/snap_targets.h"
 
 // Whether a window's per-window rule keeps it out of the targets (it still hides what lies
@@ -29,6 +30,9 @@ int GetSnapBounds(HWND wnd, RECT* out, BOOL useCompositor);
 // The window region's bounding box on the screen and its type (2 simple, 3 complex); without a
 // region the window rectangle and 1; 0 when neither can be had.
 int GetWndRgnBounds(HWND wnd, RECT* out);
+// The monitors for the steps of a move (hook/snap/snap_step.h); count -1 when they cannot all
+// be read.
+void ReadSnapMonitors(SnapMonitors* out);
 // The monitor containing pt: rcMonitor (workArea 0) or rcWork. 0 when pt is on no monitor.
 int GetMonitorRectFromPoint(RECT* out, POINT pt, BOOL workArea);
 // DwmGetWindowAttribute bound at run time; 1 on S_OK.

@@ -204,4 +204,27 @@ TEST_F(SnapTargets, MonitorOfAPoint) {
     EXPECT_EQ(GetMonitorRectFromPoint(&r, {-100000, -100000}, FALSE), 0);
 }
 
+// The monitors a move reads once give every step the area that asking the system gives: the
+// monitor under the cursor, or the screen where there is none.
+TEST_F(SnapTargets, MonitorsReadOnceAnswerAsTheSystem) {
+    SnapMonitors m;
+    ReadSnapMonitors(&m);
+    ASSERT_GE(m.count, 1);
+    const int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
+    const POINT points[] = {{0, 0},      {10, 10},     {cx - 1, cy - 1}, {cx, cy},
+                            {-1, 5},     {cx / 2, -1}, {cx / 2, cy},     {-100000, -100000},
+                            {cx / 3, cy / 2}};
+    for (const POINT& p : points) {
+        RECT want;
+        if (!GetMonitorRectFromPoint(&want, p, FALSE))
+            want = {0, 0, cx, cy};
+        SnapRect got;
+        ASSERT_TRUE(SnapMonitorArea(m, {p.x, p.y}, &got));
+        EXPECT_EQ(got.left, want.left) << p.x << "," << p.y;
+        EXPECT_EQ(got.top, want.top) << p.x << "," << p.y;
+        EXPECT_EQ(got.right, want.right) << p.x << "," << p.y;
+        EXPECT_EQ(got.bottom, want.bottom) << p.x << "," << p.y;
+    }
+}
+
 }  // namespace

@@ -25,6 +25,7 @@ struct SnapWin {
     bool live;       // its steps are snapped (false once the session ended)
     bool pinned;     // the DLL stays in the process for good
     MINMAXINFO minMax;
+    SnapMonitors monitors; // of the current move; read again when the display changes
     SnapSession session;
 };
 SnapWin g_snap;
@@ -228,6 +229,10 @@ bool Prepare(HWND wnd, uint32_t merged, int32_t threshold, uint32_t style, RuleV
                              {info.ptMaxTrackSize.x, info.ptMaxTrackSize.y}};
     SnapSession* s = &g_snap.session;
     SnapSessionBegin(s, merged, threshold, style, SnapRectOf(wr), mode, SnapRectOf(bounds), track);
+    if (s->child)
+        g_snap.monitors.count = -1;
+    else
+        ReadSnapMonitors(&g_snap.monitors);
     CollectSnapTargets(&s->targets, merged, wnd, view ? RuleExcludesTarget : nullptr, view);
     return Subclass(wnd);
 }
@@ -237,14 +242,26 @@ RECT ScreenRect() {
     return r;
 }
 
-// One WM_MOVING or WM_SIZING of the served window: rewrites *rc in place.
+bool KeyDown(const BYTE* keys, int vk) {
+    return (keys[vk] & 0x80) != 0;
+}
+
+// One WM_MOVING or WM_SIZING of the served window: rewrites *rc in place. The thread's key
+// state is read in one call (it changes only when the thread takes input, not between the
+// reads) and the monitors come from the start of the move.
 void Step(HWND wnd, UINT msg, WPARAM wParam, RECT* rc) {
     SnapSession* s = &g_snap.session;
     SnapStepInput in = {};
     in.kind = msg == WM_MOVING ? kSnapMoving : kSnapSizing;
     in.edge = static_cast<uint32_t>(wParam);
     in.proposed = SnapRectOf(*rc);
-    in.keyOverride = GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_CONTROL) < 0;
+    BYTE keys[256];
+    if (!GetKeyboardState(keys)) {
+        const int read[] = {VK_SHIFT, VK_CONTROL, VK_LBUTTON};
+        for (int vk : read)
+            keys[vk] = GetKeyState(vk) < 0 ? 0x80 : 0;
+    }
+    in.keyOverride = KeyDown(keys, VK_SHIFT) || KeyDown(keys, VK_CONTROL);
     if (!in.keyOverride) {
         const DWORD mp = GetMessagePos();
         in.messagePos = {static_cast<int16_t>(LOWORD(mp)), static_cast<int16_t>(HIWORD(mp))};
@@ -254,16 +271,18 @@ void Step(HWND wnd, UINT msg, WPARAM wParam, RECT* rc) {
             cursor.y = in.messagePos.y;
         }
         in.cursor = {cursor.x, cursor.y};
-        in.leftButton = GetKeyState(VK_LBUTTON) < 0;
+        in.leftButton = KeyDown(keys, VK_LBUTTON);
         RECT area = {0, 0, 0, 0};
         if (s->child) {
             HWND parent = GetParent(wnd);
             if (parent && GetClientRect(parent, &area))
                 MapWindowPoints(parent, nullptr, reinterpret_cast<POINT*>(&area), 2);
-        } else if (!GetMonitorRectFromPoint(&area, cursor, FALSE)) {
-            area = ScreenRect();
+            in.area = SnapRectOf(area);
+        } else if (!SnapMonitorArea(g_snap.monitors, in.cursor, &in.area)) {
+            if (!GetMonitorRectFromPoint(&area, cursor, FALSE))
+                area = ScreenRect();
+            in.area = SnapRectOf(area);
         }
-        in.area = SnapRectOf(area);
     }
     SnapRect out;
     if (SnapStep(s, in, &out))
@@ -347,6 +366,10 @@ LRESULT Serve(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             MoveSizeSnappedSizing(wnd, wParam, rc);
         return result;
     }
+    case WM_DISPLAYCHANGE:
+        if (served && !g_snap.session.child)
+            ReadSnapMonitors(&g_snap.monitors);
+        break;
     case WM_CAPTURECHANGED:
     case WM_EXITSIZEMOVE:
         if (!served)

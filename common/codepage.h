@@ -12,6 +12,8 @@ const WChar* CpNextW(const WChar* p);
 // One character lowered on its own (CharLowerW / CharLowerA with the character in the low word).
 WChar CpLowerW(WChar c);
 char CpLowerA(char c);
+// CpLowerA of every byte value, indexed by the byte as unsigned char; filled on first use.
+const char* CpLowerTableA();
 // Case-insensitive equality of two byte strings of the given lengths.
 bool CpEqualNoCaseA(const char* a, int alen, const char* b, int blen);
 // Converts `len` bytes (no terminator needed) to UTF-16. With a null out, returns the number

@@ -13,22 +13,49 @@ uint32_t Get32(const uint8_t* p) {
 // A string of the image lies wholly inside the first `limit` bytes.
 bool Inside(uint32_t off, uint32_t len, uint32_t limit) { return off <= limit && len <= limit - off; }
 
-// Byte by byte, each lowered on its own, as the system compares class names.
-bool SameNoCase(const char* a, const char* b, uint32_t n) {
-    for (uint32_t i = 0; i < n; ++i)
-        if (a[i] != b[i] && CpLowerA(a[i]) != CpLowerA(b[i]))
+// A text of the window, lowered once per lookup (not once per record) when it fits.
+struct Text {
+    const char* raw;
+    uint32_t len;
+    const char* low; // raw lowered byte by byte, or null when it did not fit
+};
+
+Text Fold(const char* raw, uint32_t len, char* buf, uint32_t cap, const char* lower) {
+    Text t = {raw, len, nullptr};
+    if (raw && len <= cap) {
+        for (uint32_t i = 0; i < len; ++i)
+            buf[i] = lower[static_cast<unsigned char>(raw[i])];
+        t.low = buf;
+    }
+    return t;
+}
+
+// A rule's text of `len` bytes against the window's from byte `from` on: the same length, or
+// with `prefix` at least as long, and equal over the rule's bytes with each byte lowered on its
+// own, as the system compares class names.
+bool TextMatches(const uint8_t* rule, uint32_t len, const Text& have, uint32_t from, bool prefix,
+                 const char* lower) {
+    const uint32_t haveLen = have.len - from;
+    if (prefix ? haveLen < len : haveLen != len)
+        return false;
+    if (have.low) {
+        const char* h = have.low + from;
+        for (uint32_t i = 0; i < len; ++i)
+            if (lower[rule[i]] != h[i])
+                return false;
+        return true;
+    }
+    const char* h = have.raw + from;
+    for (uint32_t i = 0; i < len; ++i) {
+        const auto r = static_cast<char>(rule[i]);
+        if (r != h[i] && lower[rule[i]] != lower[static_cast<unsigned char>(h[i])])
             return false;
+    }
     return true;
 }
 
-// A rule's text of `len` bytes against the window's: the same length, or with `prefix` at
-// least as long, and equal over the rule's bytes.
-bool TextMatches(const uint8_t* rule, uint32_t len, const char* have, uint32_t haveLen,
-                 bool prefix) {
-    if (prefix ? haveLen < len : haveLen != len)
-        return false;
-    return SameNoCase(reinterpret_cast<const char*>(rule), have, len);
-}
+// Room for the lowered texts: the class and title as read, a program path of any real length.
+constexpr uint32_t kPathFoldCap = 520;
 
 int Clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 
@@ -47,14 +74,22 @@ uint32_t MatchRuleImage(const void* image, size_t size, const RuleWindowFacts* w
     if (count > (limit - kRuleImageHeader) / kRuleImageRecord)
         return 0;
 
-    const char* cls = w->cls;
-    int clsLen = cls ? Clamp(w->clsLen, 0, 0x7FFFFFFF) : 0;
+    const char* lower = CpLowerTableA();
+    const int clsLen = w->cls ? Clamp(w->clsLen, 0, 0x7FFFFFFF) : 0;
+    char clsLow[kRuleClassCap];
+    const Text cls = Fold(w->cls, static_cast<uint32_t>(clsLen), clsLow, kRuleClassCap, lower);
     const char* path = w->path;
-    int pathLen = path ? Clamp(w->pathLen, 0, 0x7FFFFFFF) : 0;
-    int namePos = Clamp(w->pathNamePos, 0, pathLen);
-    const char* title = w->title;
-    int titleLen = title ? Clamp(w->titleLen, 0, 0x7FFFFFFF) : 0;
-    bool titleKnown = title != nullptr;
+    const int pathLen = path ? Clamp(w->pathLen, 0, 0x7FFFFFFF) : 0;
+    const int namePos = Clamp(w->pathNamePos, 0, pathLen);
+    char pathLow[kPathFoldCap];
+    Text pathText = {};
+    bool pathFolded = false;
+    char titleLow[kRuleTitleCap];
+    Text title = {};
+    bool titleKnown = w->title != nullptr;
+    if (titleKnown)
+        title = Fold(w->title, static_cast<uint32_t>(Clamp(w->titleLen, 0, 0x7FFFFFFF)), titleLow,
+                     kRuleTitleCap, lower);
     char titleBuf[kRuleTitleCap];
     bool child = (w->style & kRuleWndChild) != 0;
 
@@ -70,13 +105,12 @@ uint32_t MatchRuleImage(const void* image, size_t size, const RuleWindowFacts* w
             uint32_t off = Get32(rec + kRecFileOff);
             if (!Inside(off, fileLen, limit))
                 continue;
-            const char* have = path;
-            uint32_t haveLen = static_cast<uint32_t>(pathLen);
-            if (Get32(rec + kRecFileNamePos) == 0) {
-                have = path + namePos;
-                haveLen = static_cast<uint32_t>(pathLen - namePos);
+            if (!pathFolded) {
+                pathText = Fold(path, static_cast<uint32_t>(pathLen), pathLow, kPathFoldCap, lower);
+                pathFolded = true;
             }
-            if (!TextMatches(b + off, fileLen, have, haveLen, false))
+            const uint32_t from = Get32(rec + kRecFileNamePos) == 0 ? static_cast<uint32_t>(namePos) : 0;
+            if (!TextMatches(b + off, fileLen, pathText, from, false, lower))
                 continue;
         }
 
@@ -85,8 +119,7 @@ uint32_t MatchRuleImage(const void* image, size_t size, const RuleWindowFacts* w
             uint32_t off = Get32(rec + kRecClassOff);
             if (!Inside(off, classLen, limit))
                 continue;
-            if (!TextMatches(b + off, classLen, cls, static_cast<uint32_t>(clsLen),
-                             (flags & kRuleClassPrefix) != 0))
+            if (!TextMatches(b + off, classLen, cls, 0, (flags & kRuleClassPrefix) != 0, lower))
                 continue;
         }
 
@@ -97,15 +130,13 @@ uint32_t MatchRuleImage(const void* image, size_t size, const RuleWindowFacts* w
                 continue;
             if (!titleKnown) {
                 titleKnown = true;
-                titleLen = 0;
                 if (w->readTitle) {
-                    titleLen = Clamp(w->readTitle(w->ctx, titleBuf, kRuleTitleCap), 0, kRuleTitleCap - 1);
-                    titleBuf[titleLen] = 0;
-                    title = titleBuf;
+                    const int n = Clamp(w->readTitle(w->ctx, titleBuf, kRuleTitleCap), 0, kRuleTitleCap - 1);
+                    titleBuf[n] = 0;
+                    title = Fold(titleBuf, static_cast<uint32_t>(n), titleLow, kRuleTitleCap, lower);
                 }
             }
-            if (!TextMatches(b + off, ruleTitleLen, title, static_cast<uint32_t>(titleLen),
-                             (flags & kRuleTitlePrefix) != 0))
+            if (!TextMatches(b + off, ruleTitleLen, title, 0, (flags & kRuleTitlePrefix) != 0, lower))
                 continue;
         }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/codepage.h"
 #include "common/rules.h"
 
 namespace {
@@ -251,3 +252,67 @@ TEST(RuleMatch, FactsOutOfRange) {
 }
 
 }  // namespace
+
+namespace {
+
+// The matcher lowers bytes through a table filled once per process: it holds what lowering
+// each byte on its own gives, for every byte (under Wine with the Japanese code page too), so
+// a lookup answers as lowering per comparison would.
+TEST(RuleMatch, LoweringTableIsTheSystemsLowering) {
+    const char* table = CpLowerTableA();
+    ASSERT_NE(table, nullptr);
+    for (int i = 0; i < 256; ++i)
+        EXPECT_EQ(table[i], CpLowerA(static_cast<char>(i))) << "byte " << i;
+    EXPECT_EQ(CpLowerTableA(), table) << "filled once";
+}
+
+// Every pair of bytes compares through the matcher as lowering both would compare them.
+TEST(RuleMatch, CaseFoldedComparisonOfEveryBytePair) {
+    int tested = 0;
+    for (int a = 1; a < 256; ++a) {
+        const std::string cls(1, static_cast<char>(a));
+        const std::string text = "0x0041|0x00000001|0||-1||1|" + cls + "\r\n";
+        const std::vector<uint8_t> image = Image(text);
+        Wnd longer;
+        longer.cls = "zz";
+        RuleWindowFacts lf = Facts(longer);
+        uint32_t v = 0;
+        // A byte the rule reader does not keep as a one-byte class (a lead byte) tests nothing.
+        if (image.empty() || (MatchRuleImage(image.data(), image.size(), &lf, &v, nullptr) & 1))
+            continue;
+        ++tested;
+        for (int b = 1; b < 256; ++b) {
+            Wnd w;
+            w.cls = std::string(1, static_cast<char>(b));
+            RuleWindowFacts f = Facts(w);
+            uint32_t value = 0;
+            const bool want = a == b || CpLowerA(static_cast<char>(a)) == CpLowerA(static_cast<char>(b));
+            EXPECT_EQ((MatchRuleImage(image.data(), image.size(), &f, &value, nullptr) & 1) != 0, want)
+                << a << " " << b;
+        }
+    }
+    EXPECT_GT(tested, 150) << "bytes kept as one-byte classes";
+}
+
+} // namespace
+
+namespace {
+
+// Texts longer than the matcher lowers ahead are compared byte by byte as they stand, with the
+// same answers.
+TEST(RuleMatch, PathLongerThanTheLoweredCopy) {
+    const std::string folder = "C:\\" + std::string(600, 'D') + "\\";
+    const std::string path = folder + "notepad.exe";
+    const std::vector<uint8_t> image = Image("0x21|3|0||0|NOTEPAD.EXE||\r\n");
+    Wnd w = Path(path.c_str());
+    RuleWindowFacts f = Facts(w);
+    uint32_t value = 0;
+    EXPECT_EQ(MatchRuleImage(image.data(), image.size(), &f, &value, nullptr), 0x21u);
+    EXPECT_EQ(value, 3u);
+    const std::string other = folder + "notepad.exf";
+    w = Path(other.c_str());
+    f = Facts(w);
+    EXPECT_EQ(MatchRuleImage(image.data(), image.size(), &f, &value, nullptr), 0u);
+}
+
+} // namespace

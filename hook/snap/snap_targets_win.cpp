@@ -207,13 +207,21 @@ int GetMonitorRectFromPoint(RECT* out, POINT pt, BOOL workArea) {
 }
 
 // Each window is read once, the cheapest test first: whatever shows that it cannot count ends
-// its reads (hidden, then covered by the windows above it, then cloaked).
+// its reads. Its rectangle comes first: a window that the windows above it cover, hidden or
+// not, changes nothing; then whether it is shown, then whether the compositor cloaks it.
 BOOL CALLBACK SnapTargetEnumProc(HWND wnd, LPARAM lParam) {
     CollectState* st = reinterpret_cast<CollectState*>(lParam);
     const uint32_t flags = st->c.flags;
     if (SnapCollectFinished(&st->c))
         return FALSE;
     if (wnd == st->moving)
+        return TRUE;
+    RECT wr;
+    if (!GetWindowRect(wnd, &wr))
+        return TRUE;
+    SnapWindowFacts f = {};
+    f.windowRect = SnapRectOf(wr);
+    if (SnapWindowUnseen(&st->c, f.windowRect))
         return TRUE;
     if (st->parent) {
         if (!IsWindowVisible(wnd) || GetParent(wnd) != st->parent)
@@ -222,13 +230,6 @@ BOOL CALLBACK SnapTargetEnumProc(HWND wnd, LPARAM lParam) {
         // The parent of a top-level window is the desktop, which is always visible.
         return TRUE;
     }
-    RECT wr;
-    if (!GetWindowRect(wnd, &wr))
-        return TRUE;
-    SnapWindowFacts f = {};
-    f.windowRect = SnapRectOf(wr);
-    if (SnapWindowUnseen(&st->c, f.windowRect))
-        return TRUE;
     if (!st->parent && IsCloaked(wnd))
         return TRUE;
     f.visible = true;

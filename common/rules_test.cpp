@@ -380,6 +380,10 @@ TEST(RuleTemplates, ParseIntoTheIntendedRules) {
     for (const Case& c : cases) {
         std::string text = ReadTemplate(c.file);
         ASSERT_FALSE(text.empty()) << c.file;
+        // The same bytes read the same under every code page: no garbled titles on a system
+        // whose code page is not the author's.
+        for (char ch : text)
+            EXPECT_EQ(static_cast<unsigned char>(ch) & 0x80, 0) << c.file << ": not ASCII";
         std::vector<Rule> rules = Parse(text);
         ASSERT_EQ(rules.size(), c.rules.size()) << c.file;
         for (size_t i = 0; i < rules.size(); ++i) {

@@ -184,15 +184,23 @@ INT_PTR Ok(HWND page, ButtonPage* p) {
 // ---- the entry editor -----------------------------------------------------------------------
 
 // The result field: a double click of a mouse button makes that button the result, Ctrl+wheel
-// a wheel direction.
+// a wheel direction. The release that ends a right double click opens no modifier menu.
 LRESULT CALLBACK ResultFieldProc(HWND field, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
+    static bool eatRightUp;
     int button = -1;
     switch (msg) {
+    case WM_RBUTTONUP:
+        if (eatRightUp) {
+            eatRightUp = false;
+            return 0;
+        }
+        break;
     case WM_LBUTTONDBLCLK:
         button = 0;
         break;
     case WM_RBUTTONDBLCLK:
         button = 1;
+        eatRightUp = true;
         break;
     case WM_MBUTTONDBLCLK:
         button = 2;
@@ -210,8 +218,9 @@ LRESULT CALLBACK ResultFieldProc(HWND field, UINT msg, WPARAM wp, LPARAM lp, UIN
         break;
     }
     if (button >= 0) {
+        SetFocus(field);
         SendMessageW(field, KWM_SETKEY, ButtonResultForClick(button), 0);
-        return 0;
+        return msg == WM_XBUTTONDBLCLK;
     }
     return DefSubclassProc(field, msg, wp, lp);
 }

@@ -260,8 +260,8 @@ TEST_F(Frame, DllsOfAnotherVersionAreReportedAndTheProgramRunsOn) {
         const wchar_t* text;
     };
     const Case cases[] = {
-        {L"KHookW64_v172.dll", L"KHookW64.dll", L"KHookW.dllのバージョンが違います"},
-        {L"KHookW64.dll", L"sndctl64.dll", L"sndctl.dllのバージョンが違います"},
+        {L"KHookW64_v172.dll", L"KHookW64.dll", L"KHookW64.dllのバージョンが違います"},
+        {L"KHookW64.dll", L"sndctl64.dll", L"sndctl64.dllのバージョンが違います"},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(dir.Copy(L"KHookW64.dll"));

@@ -23,7 +23,7 @@ HotkeyCheckResult CheckHotkeyPage(const uint32_t* keys, int count, const HotkeyC
     }
     for (int j = 0; j < count; ++j) {
         if (!(keys[j] & HotkeyVKey) || Register(ops, j, keys[j])) continue;
-        if (ops.askRegistration(ops.ctx) == HotkeyAnswerYes) return {true, j};
+        if (ops.askRegistration(ops.ctx, keys[j]) == HotkeyAnswerYes) return {true, j};
         break;
     }
     return {false, 0};
@@ -38,5 +38,5 @@ bool CheckOneHotkeyStays(uint32_t value, const uint32_t* all, int count, int sel
         break;
     }
     if (Register(ops, id, value)) return false;
-    return ops.askRegistration(ops.ctx) == HotkeyAnswerYes;
+    return ops.askRegistration(ops.ctx, value) == HotkeyAnswerYes;
 }

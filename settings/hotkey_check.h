@@ -14,8 +14,8 @@ struct HotkeyCheckOps {
     HotkeyAnswer (*askDuplicate)(void* ctx);
     // RegisterHotKey with `id`, then UnregisterHotKey at once; whether it registered.
     bool (*canRegister)(void* ctx, int id, uint32_t modifiers, uint32_t vkey);
-    // String 3, "a hotkey could not be registered; correct it?"
-    HotkeyAnswer (*askRegistration)(void* ctx);
+    // String 3, "a hotkey could not be registered; correct it?", naming the refused `value`.
+    HotkeyAnswer (*askRegistration)(void* ctx, uint32_t value);
 };
 
 // What the page answers: close (values stored) or stay with the focus on one field.

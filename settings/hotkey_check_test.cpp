@@ -25,9 +25,11 @@ struct Fake {
         f->log += "reg" + std::to_string(id) + " ";
         return !f->taken.count(mods << 8 | vk);
     }
-    static HotkeyAnswer AskReg(void* c) {
+    uint32_t refused = 0; // the value the last registration question named
+    static HotkeyAnswer AskReg(void* c, uint32_t value) {
         auto* f = static_cast<Fake*>(c);
         f->log += "fail ";
+        f->refused = value;
         return f->registration;
     }
     HotkeyCheckOps Ops() { return {this, AskDup, Reg, AskReg}; }
@@ -147,6 +149,16 @@ TEST(HotkeyCheck, OneAgainstTheOthers) {
     Fake f;
     f.duplicate = HotkeyAnswerYes;
     EXPECT_TRUE(CheckOneHotkeyStays(0x00110000 | AltF1, all.data(), 17, 16, 16, f.Ops()));
+    // The registration question names the key it is about, scan code and all.
+    Fake g;
+    g.taken = {AltShiftF1};
+    EXPECT_FALSE(CheckOneHotkeyStays(0x003B0000 | AltShiftF1, all.data(), 17, 16, 16, g.Ops()));
+    EXPECT_EQ(g.refused, 0x003B0000 | AltShiftF1);
+    const uint32_t page[3] = {0, AltShiftF1 | 0x003B0000, AltF1};
+    Fake h;
+    h.taken = {AltShiftF1};
+    CheckHotkeyPage(page, 3, h.Ops());
+    EXPECT_EQ(h.refused, 0x003B0000 | AltShiftF1);
 }
 
 } // namespace

@@ -58,6 +58,14 @@ INT_PTR CALLBACK HotkeyPageProc(HWND page, UINT msg, WPARAM wp, LPARAM lp) {
         // Geometry alone finds the hidden execution hotkeys.
         POINT at{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
         RevealHiddenControl(page, at, WFP_NOHITTEST);
+        // A label and its field appear together: one double click is enough for either.
+        const int pairs[2][2] = {{IDC_HK_EXEC1_LABEL, kFields[HkExec1]},
+                                 {IDC_HK_EXEC2_LABEL, kFields[HkExec2]}};
+        for (const auto& pair : pairs)
+            if (IsWindowVisible(GetDlgItem(page, pair[0])) ||
+                IsWindowVisible(GetDlgItem(page, pair[1])))
+                for (int id : pair)
+                    ShowWindow(GetDlgItem(page, id), SW_SHOWNA);
         return TRUE;
     }
     }

@@ -202,6 +202,8 @@ LRESULT CALLBACK KeyWndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 
 ATOM RegisterKeyWndClass(HINSTANCE module) {
     WNDCLASSW wc{};
+    // The mouse-button entry editor takes a double click on its result field as that button.
+    wc.style = CS_DBLCLKS;
     wc.lpfnWndProc = KeyWndProc;
     wc.cbWndExtra = sizeof(void*);
     wc.hInstance = module;
@@ -210,10 +212,25 @@ ATOM RegisterKeyWndClass(HINSTANCE module) {
     return RegisterClassW(&wc);
 }
 
+namespace {
+
+// A value written by hand often has no scan code ("0x4B"): the system's name of the key needs
+// one, so it is taken from the virtual key, with the extended flag where the keyboard has it.
+uint32_t WithScanCode(uint32_t value) {
+    if (value & 0x00FF0000) return value;
+    const UINT scan = MapVirtualKeyW(value & 0xFF, MAPVK_VK_TO_VSC_EX);
+    if (!(scan & 0xFF)) return value;
+    value |= (scan & 0xFF) << 16;
+    if ((scan & 0xFF00) == 0xE000) value |= 0x01000000;
+    return value;
+}
+
+} // namespace
+
 int FormatKeyName(uint32_t value, wchar_t* buf, int size) {
-    return FormatKeyNameWith(value, buf, size, SystemKeyName);
+    return FormatKeyNameWith(WithScanCode(value), buf, size, SystemKeyName);
 }
 
 int FormatHotkeyName(uint32_t value, wchar_t* buf, int size) {
-    return FormatHotkeyNameWith(value, buf, size, SystemKeyName);
+    return FormatHotkeyNameWith(WithScanCode(value), buf, size, SystemKeyName);
 }

@@ -90,4 +90,23 @@ TEST_F(KeyField, CtrlAloneIsTheCtrlKey) {
     EXPECT_STRNE(name, L"") << "the system's name of the Ctrl key";
 }
 
+// A value written by hand without a scan code is named by its key, as the user knows it.
+TEST(KeyNames, AValueWithoutAScanCodeIsNamedByItsKey) {
+    struct Case {
+        uint32_t value;
+        const wchar_t* name;
+    };
+    const Case cases[] = {
+        {0x4B, L"K"},
+        {0x34B, L"Ctrl + Alt + K"},
+        {0x01, L"L Click"}, // the mouse codes keep their own names
+        {0x8A, L"Wheel Up"},
+    };
+    for (const Case& c : cases) {
+        wchar_t name[64];
+        FormatHotkeyName(c.value, name, 64);
+        EXPECT_STREQ(name, c.name) << std::hex << c.value;
+    }
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "settings/pages_fixture_win_test.h"
@@ -112,6 +113,91 @@ TEST_F(KeyPages, NewButtonEntryIsSaved) {
     const std::string ini = Ini();
     EXPECT_NE(ini.find("SetNum=1\r\n"), std::string::npos) << ini;
     EXPECT_NE(ini.find("BtnSet0=0x031400:0x00000141\r\n"), std::string::npos) << ini;
+}
+
+// One right double click where a hidden execution hotkey sits shows its label and its field.
+TEST_F(KeyPages, OneRightDoubleClickShowsAnExecutionHotkey) {
+    WriteIni(kFlags);
+    for (int target : {1096, 1103}) { // the label of ExecFile1, then its field
+        HWND frame = Start(L"5");
+        ASSERT_TRUE(frame);
+        HWND page = nullptr;
+        ASSERT_TRUE(WaitUntil(
+            [&] { return (page = VisiblePage(frame)) && GetDlgItem(page, kHkProp); }, kWait));
+        HWND label = GetDlgItem(page, 1096), field = GetDlgItem(page, 1103);
+        ASSERT_FALSE(IsWindowVisible(label));
+        ASSERT_FALSE(IsWindowVisible(field));
+        RECT r;
+        GetWindowRect(GetDlgItem(page, target), &r);
+        ASSERT_TRUE(MouseMove(r.left + 4, (r.top + r.bottom) / 2));
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_TRUE(MouseButton(kRight, true));
+            ASSERT_TRUE(MouseButton(kRight, false));
+        }
+        EXPECT_TRUE(WaitUntil(
+            [&] { return IsWindowVisible(label) && IsWindowVisible(field); }, kWait))
+            << target << ": label " << IsWindowVisible(label) << ", field " << IsWindowVisible(field);
+        EXPECT_EQ(Leave(frame, IDCANCEL), 2u);
+    }
+}
+
+// The registration question names the key another program holds.
+TEST_F(KeyPages, TheRegistrationQuestionNamesTheKey) {
+    ASSERT_TRUE(RegisterHotKey(nullptr, 7, MOD_ALT | MOD_SHIFT, VK_F7));
+    WriteIni(std::string(kFlags) + "[HotKey]\r\nHkPause=0x576\r\n");
+    HWND frame = Start(L"5");
+    ASSERT_TRUE(frame);
+    ASSERT_TRUE(ClickControl(GetDlgItem(frame, IDOK)));
+    std::wstring text = Answer(frame, IDNO);
+    EXPECT_NE(text.find(L"Shift + Alt + F7"), std::wstring::npos) << std::string(text.begin(), text.end());
+    UnregisterHotKey(nullptr, 7);
+    EXPECT_TRUE(proc.Wait(kWait));
+}
+
+// A double click on the result field with a mouse button makes that button the output: the
+// only way to remap a button to a button in the editor. No modifier menu opens on the way.
+TEST_F(KeyPages, ADoubleClickMakesAMouseButtonTheOutput) {
+    WriteIni(kFlags);
+    HWND frame = Start(L"6");
+    ASSERT_TRUE(frame);
+    HWND page = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (page = VisiblePage(frame)) && GetDlgItem(page, kBtnList); },
+                          kWait));
+    struct Case {
+        Button button;
+        uint32_t code;
+    };
+    const Case cases[] = {{kLeft, 0x01}, {kRight, 0x02}, {kMiddle, 0x04}, {kX1, 0x05}, {kX2, 0x06}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.button));
+        ASSERT_TRUE(ClickControl(GetDlgItem(page, kNew)));
+        HWND editor = WaitDialogWith(1084);
+        ASSERT_TRUE(editor);
+        HWND field = GetDlgItem(editor, 1086);
+        const POINT at = CenterOf(field);
+        ASSERT_TRUE(MouseMove(at.x, at.y));
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_TRUE(MouseButton(c.button, true));
+            ASSERT_TRUE(MouseButton(c.button, false));
+        }
+        EXPECT_TRUE(WaitUntil(
+            [&] { return static_cast<uint32_t>(SendMessageW(field, WM_USER + 1, 0, 0)) == c.code; },
+            kWait))
+            << "value " << SendMessageW(field, WM_USER + 1, 0, 0);
+        if (c.button == kRight) Shot(editor, L"button_entry_right_double_click.png");
+        for (HWND h : WindowsOfProcess(proc.pid(), true))
+            EXPECT_NE(ClassOf(h), L"#32768") << "a menu opened";
+        ASSERT_TRUE(ClickControl(GetDlgItem(editor, IDOK)));
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindow(editor); }, kWait));
+    }
+    EXPECT_EQ(Leave(frame, IDOK), 1u);
+    const std::string ini = Ini();
+    EXPECT_NE(ini.find("SetNum=5\r\n"), std::string::npos) << ini;
+    for (const Case& c : cases) {
+        char value[40];
+        std::snprintf(value, sizeof value, "=0x034000:0x%08X\r\n", static_cast<unsigned>(c.code));
+        EXPECT_NE(ini.find(value), std::string::npos) << value << ini;
+    }
 }
 
 // The debug dialog saves "DebugFlag" and "HkDbgHook" and nothing else; a bit without a box

@@ -117,11 +117,11 @@ void Init(HWND page) {
             EnableControl(page, IDC_OTH_MIXER, false);
         }
     }
+    // Without a working device the volume controls cannot be used now, but a device may be
+    // missing only for a moment: they show what is stored, greyed, and OK keeps it.
     if (!audio) {
-        SendMessageW(area, CB_SETCURSEL, 0, 0);
-        EnableControl(page, IDC_OTH_VOLAREA, false);
-        CheckDlgButton(page, IDC_OTH_DESKTOPVOL, BST_UNCHECKED);
-        for (int id : {IDC_OTH_DESKTOPVOL, IDC_OTH_MIXER, IDC_OTH_VOLSTEP})
+        for (int id : {IDC_OTH_VOLAREA, IDC_OTH_DESKTOPVOL, IDC_OTH_MIXER, IDC_OTH_VOLSTEP,
+                       IDC_OTH_VOLSPIN})
             EnableControl(page, id, false);
     }
     SendDlgItemMessageW(page, IDC_OTH_VOLSTEP, EM_LIMITTEXT, 3, 0);
@@ -143,13 +143,18 @@ void ClampStepEdit(HWND page) {
 
 void Store(HWND page) {
     const int area =
-        static_cast<int>(SendDlgItemMessageW(page, IDC_OTH_VOLAREA, CB_GETCURSEL, 0, 0));
+        IsWindowEnabled(GetDlgItem(page, IDC_OTH_VOLAREA))
+            ? static_cast<int>(SendDlgItemMessageW(page, IDC_OTH_VOLAREA, CB_GETCURSEL, 0, 0))
+            : static_cast<int>(FlagField(g_Settings.MainFlag, VolumeArea));
     g_Settings.MainFlag = OtherMainFlagOf(
         g_Settings.MainFlag, area, CheckedBits(page, kOtherChecks, kOtherCheckCount, WordMain));
-    const int mixer =
-        static_cast<int>(SendDlgItemMessageW(page, IDC_OTH_MIXER, CB_GETCURSEL, 0, 0));
-    g_Settings.MixerId =
-        (g_Settings.MixerId & 0xFFFF0000) | (mixer > 0 ? static_cast<uint32_t>(mixer) : 0);
+    // A mixer list that could not be filled chooses nothing.
+    if (IsWindowEnabled(GetDlgItem(page, IDC_OTH_MIXER))) {
+        const int mixer =
+            static_cast<int>(SendDlgItemMessageW(page, IDC_OTH_MIXER, CB_GETCURSEL, 0, 0));
+        g_Settings.MixerId =
+            (g_Settings.MixerId & 0xFFFF0000) | (mixer > 0 ? static_cast<uint32_t>(mixer) : 0);
+    }
     BOOL ok = FALSE;
     const int step = static_cast<int>(GetDlgItemInt(page, IDC_OTH_VOLSTEP, &ok, TRUE));
     if (ok) g_Settings.VolStep = VolStepOfEntry(step);

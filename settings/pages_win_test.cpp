@@ -25,7 +25,6 @@ using namespace setdlg;
 namespace {
 
 constexpr uint32_t kMain = 0x05030004, kWheel = 0x053F0BE9, kWnd = 0x050A040D;
-constexpr uint32_t kMainNoAudio = kMain & ~0x00070000u;
 
 struct Words {
     uint32_t main, wheel, wnd;
@@ -165,24 +164,38 @@ TEST_F(Pages, WindowPageControlsChangeTheirBitsOnly) {
     Check(cases, std::size(cases));
 }
 
+// Wine's audio probe always fails: the volume controls are greyed, spinner included, and OK
+// keeps "DesktopVolume" and "VolumeArea" (bits 16-18) as stored.
 TEST_F(Pages, OtherPageControlsChangeTheirBitsOnly) {
+    {
+        HWND frame = Start(L"2");
+        ASSERT_TRUE(frame);
+        HWND page = VisiblePage(frame);
+        ASSERT_TRUE(page);
+        for (int id : {IDC_OTH_VOLAREA, IDC_OTH_DESKTOPVOL, IDC_OTH_VOLSTEP, IDC_OTH_VOLSPIN})
+            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, id))) << id;
+        EXPECT_EQ(SendMessageW(GetDlgItem(page, IDC_OTH_DESKTOPVOL), BM_GETCHECK, 0, 0),
+                  BST_CHECKED)
+            << "shows what is stored";
+        EXPECT_EQ(Leave(frame, IDCANCEL), 2u);
+    }
     const Case cases[] = {
-        {"nothing", L"2", [](HWND) {}, {kMainNoAudio, kWheel, kWnd}},
-        {"NoTrayIcon", L"2", Click(IDC_OTH_NOTRAY), {kMainNoAudio ^ 0x20, kWheel, kWnd}},
-        {"NoWheelClick", L"2", Click(IDC_OTH_NOWHEELCLICK), {kMainNoAudio ^ 0x40, kWheel, kWnd}},
-        {"IconBitmaps", L"2", Click(IDC_OTH_ICONBMP), {kMainNoAudio ^ 0x80, kWheel, kWnd}},
-        {"CaptionRoll", L"2", Click(IDC_OTH_CAPTIONROLL), {kMainNoAudio ^ 0x200, kWheel, kWnd}},
-        {"F2Rename", L"2", Click(IDC_OTH_F2RENAME), {kMainNoAudio ^ 0x400, kWheel, kWnd}},
-        {"EditSelectAll", L"2", Click(IDC_OTH_SELECTALL), {kMainNoAudio ^ 0x800, kWheel, kWnd}},
-        {"NoWinKeyStart", L"2", Click(IDC_OTH_NOWINKEY), {kMainNoAudio ^ 0x1000, kWheel, kWnd}},
+        {"nothing", L"2", [](HWND) {}, {kMain, kWheel, kWnd}},
+        {"NoTrayIcon", L"2", Click(IDC_OTH_NOTRAY), {kMain ^ 0x20, kWheel, kWnd}},
+        {"NoWheelClick", L"2", Click(IDC_OTH_NOWHEELCLICK), {kMain ^ 0x40, kWheel, kWnd}},
+        {"IconBitmaps", L"2", Click(IDC_OTH_ICONBMP), {kMain ^ 0x80, kWheel, kWnd}},
+        {"CaptionRoll", L"2", Click(IDC_OTH_CAPTIONROLL), {kMain ^ 0x200, kWheel, kWnd}},
+        {"F2Rename", L"2", Click(IDC_OTH_F2RENAME), {kMain ^ 0x400, kWheel, kWnd}},
+        {"EditSelectAll", L"2", Click(IDC_OTH_SELECTALL), {kMain ^ 0x800, kWheel, kWnd}},
+        {"NoWinKeyStart", L"2", Click(IDC_OTH_NOWINKEY), {kMain ^ 0x1000, kWheel, kWnd}},
         {"DblClickUpFolder",
          L"2",
          Click(IDC_OTH_DBLCLICKUP),
-         {kMainNoAudio ^ 0x2000, kWheel, kWnd}},
+         {kMain ^ 0x2000, kWheel, kWnd}},
         {"WheelClickUpFolder",
          L"2",
          Click(IDC_OTH_WHEELCLICKUP),
-         {kMainNoAudio ^ 0x4000, kWheel, kWnd}},
+         {kMain ^ 0x4000, kWheel, kWnd}},
     };
     Check(cases, std::size(cases));
 }
@@ -224,7 +237,7 @@ TEST_F(Pages, RightDoubleClickRevealsAHiddenOption) {
     const Reveal cases[] = {
         {L"0", IDC_WHL_CTRLPAGE, &Words::wheel, kWheel ^ 0x800},
         {L"1", IDC_WND_SNAPHIDE, &Words::wnd, kWnd ^ 0x2},
-        {L"2", IDC_OTH_SCROLLTIP, &Words::main, kMainNoAudio ^ 0x8000},
+        {L"2", IDC_OTH_SCROLLTIP, &Words::main, kMain ^ 0x8000},
     };
     for (const Reveal& c : cases) {
         HWND frame = Start(c.page);

@@ -434,7 +434,8 @@ BOOL InitEditor(HWND dlg, RuleEditorArgs* args) {
     ShowHiddenBox(dlg, IDC_RED_PREFIXCAP, r.flags & kRuleTitlePrefix);
     SetPickerIcon(dlg, IDI_PICKER);
     if (IsWheel(e)) {
-        if ((r.flags & kRuleMatchId) || r.id)
+        // -1 is "no id given": the field stays empty.
+        if (r.id != -1 && ((r.flags & kRuleMatchId) || r.id))
             SetDlgItemInt(dlg, IDC_RED_ID, static_cast<UINT>(r.id), TRUE);
         for (const BitBox& b : kWheelValueBoxes)
             Check(dlg, b.ctrl, (r.value & b.bit) != 0);
@@ -494,7 +495,8 @@ void Ok(HWND dlg, Editor* e) {
         r.value = v;
         BOOL number = FALSE;
         int id = static_cast<int>(GetDlgItemInt(dlg, IDC_RED_ID, &number, TRUE));
-        r.id = number ? id : 0;
+        // An empty field keeps a rule without an id as it was written.
+        r.id = number ? id : r.id == -1 ? -1 : 0;
     } else {
         r.value = RuleValueOnOk(r.value, kWindowValueBoxes, 6,
                                 BoxBits(kWindowValueBoxes, 6, CheckedIn, dlg));

@@ -191,7 +191,7 @@ std::string ReadTemplate(const char* name) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The shipped templates, with their Japanese comments and titles, come back byte for byte;
+// The shipped templates, with their comments and titles, come back byte for byte;
 // a deleted rule takes the comment above it, the rest stays.
 TEST(RuleList, ShippedTemplatesRoundTrip) {
     for (const char* name : {"InitFlag.ini", "InitWnd.ini"}) {

@@ -390,4 +390,35 @@ TEST_F(IniAllocationFailure, NullTextGivesNullWithoutALeak) {
 }
 #endif
 
+// A file saved with the UTF-8 byte-order mark: the mark hides no section from any reader (the
+// main program's included), and a key deleted or added leaves it in place.
+TEST(IniUtf8Mark, ReadersSkipItAndWritersKeepIt) {
+    const char* before = "\xEF\xBB\xBF[FLAGS]\r\nMainFlag=0x10\r\nx=1\r\n";
+    IniText t = IniFromBytes(before, std::strlen(before));
+    EXPECT_EQ(IniGetHex("FLAGS", "MainFlag", 0, t), 0x10u);
+    EXPECT_EQ(IniDeleteKey("FLAGS", "x", t), 1);
+    t = IniSetInt("FLAGS", "VolStep", 3, t);
+    EXPECT_STREQ(t, "\xEF\xBB\xBF[FLAGS]\r\nMainFlag=0x10\r\nVolStep=3\r\n");
+    IniFree(t);
+}
+
+TEST(CheckTextBytes, TellsWhatAReaderWouldLose) {
+    struct Case {
+        std::string bytes;
+        TextFault fault;
+    };
+    const Case cases[] = {
+        {"[FLAGS]\r\n", TextFine},
+        {"", TextFine},
+        {"\xEF\xBB\xBF[FLAGS]", TextFine},
+        {std::string("[FLAGS]\r\n\0x=1", 13), TextNul},
+        {std::string("\xFF\xFE[\0", 4), TextUtf16},
+        {std::string("\xFE\xFF\0[", 4), TextUtf16},
+        {std::string("[\0F\0", 4), TextUtf16},
+        {std::string(100, 'x'), TextTooLarge},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CheckTextBytes(c.bytes.data(), c.bytes.size(), 100), c.fault) << c.bytes.size();
+}
+
 }  // namespace

@@ -11,7 +11,16 @@ namespace {
 
 bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 
-char* Next(char* p) { return const_cast<char*>(CpNextA(p)); }
+// One character on. CR and LF are never trail bytes: a stray lead byte before a line end must
+// not pull the next line into this one, for the reader as for the writer.
+const char* NextChar(const char* p) {
+    const char* q = CpNextA(p);
+    if (q == p + 2 && IsLineEnd(p[1]))
+        return p + 1;
+    return q;
+}
+
+char* Next(char* p) { return const_cast<char*>(NextChar(p)); }
 
 // To the first line end (or the terminating zero), stepping whole characters so that a trail
 // byte is never taken for a delimiter.
@@ -211,7 +220,7 @@ int CollectRuleComments(const char* text, int from, int to, char* out) {
         // for the reader.
         const char* line = p;
         while (p < stop && *p && !IsLineEnd(*p))
-            p = CpNextA(p);
+            p = NextChar(p);
         if (p > stop)
             p = stop;
         int len = static_cast<int>(p - line);
@@ -360,7 +369,7 @@ struct LineOut {
         if (!s)
             return;
         while (*s && !IsLineEnd(*s)) {
-            const char* next = CpNextA(s);
+            const char* next = NextChar(s);
             if (next - s == 1)
                 Put(*s == '|' ? ' ' : *s);
             else

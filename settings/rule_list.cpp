@@ -108,14 +108,17 @@ int RuleListLoad(RuleList* list, const char* text, int length, const WChar* noTi
         text += 3;
         length -= 3;
     }
-    // The parse works in place; the comments are taken from the untouched text.
+    // The parse works in place; the comments are taken from an untouched copy, which ends in
+    // a zero as the character walk needs (a last lead byte must not step past the end).
     char* work = CopyBytes(text, length);
+    char* original = CopyBytes(text, length);
+    text = original;
     int lines = work ? CountRuleLines(work) : 0;
     auto* recs = static_cast<RuleRecord*>(
         HeapAllocZero(sizeof(RuleRecord) * static_cast<size_t>(lines + 1)));
     auto* spans =
         static_cast<RuleSpan*>(HeapAllocZero(sizeof(RuleSpan) * static_cast<size_t>(lines + 1)));
-    bool ok = work && recs && spans;
+    bool ok = work && original && recs && spans;
     int n = ok ? ParseRuleTextSpans(work, recs, spans, lines) : 0;
     ok = ok && Reserve(list, n);
     int prevEnd = 0;
@@ -140,6 +143,7 @@ int RuleListLoad(RuleList* list, const char* text, int length, const WChar* noTi
     }
     if (ok) list->trailing = Comments(text, prevEnd, length);
     HeapFreeBytes(work);
+    HeapFreeBytes(original);
     HeapFreeBytes(recs);
     HeapFreeBytes(spans);
     if (!ok) {

@@ -212,4 +212,18 @@ TEST(RuleList, ShippedTemplatesRoundTrip) {
     }
 }
 
+// A stray lead byte at the end of a comment line (a cut double-byte character) does not join
+// the next line to it: the comments and the rule after them read the same once written back.
+TEST(RuleList, AStrayLeadByteEndsItsLineAllTheSame) {
+    const std::string text = "; cut \x83\r\n0x0041|0|0|a|-1||1|A\r\n; end \x83\r\n";
+    List first(text);
+    ASSERT_EQ(first.l.count, 1);
+    EXPECT_EQ(first.Classes(), "A");
+    const std::string written = Written(first.l);
+    EXPECT_EQ(written, text);
+    List again(written);
+    ASSERT_EQ(again.l.count, 1);
+    EXPECT_STREQ(again.l.trailing, "; end \x83\r\n");
+}
+
 } // namespace

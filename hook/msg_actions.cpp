@@ -122,6 +122,12 @@ RenameSel RenameSelection(const WChar* text, int32_t len, int32_t selStart, int3
     }
 }
 
+UpFolderKeys UpFolderKeysFor(uint32_t osMajor, bool explorerFrame, bool alt) {
+    // The shell reports the version it is manifested for: 6, 10 and whatever comes later.
+    if (osMajor >= 6 && explorerFrame) return alt ? UFK_INPUT_LEFT : UFK_INPUT_ALT_UP;
+    return alt ? UFK_POST_ALT_LEFT : UFK_POST_BACK;
+}
+
 bool VolumeKeysOn(const uint32_t hhk[5]) {
     return (hhk[0] & 1) && !(hhk[0] & 0x10000);
 }
@@ -146,7 +152,10 @@ uint32_t VolumeKeyResult(VolumeKeyKind kind, bool called, int32_t callResult) {
 }
 
 int32_t VolumeKeyStep(const uint32_t hhk[5], VolumeKeyKind kind) {
-    // The step word comes from the settings file: keep it to a sane percentage.
-    const int32_t step = static_cast<int32_t>(hhk[4] > 100 ? 100 : hhk[4]);
+    // The step is signed (a negative one turns the keys round) and comes through shared
+    // memory: kept to the range the settings file allows.
+    int32_t step = static_cast<int32_t>(hhk[4]);
+    step = step < -kVolumeKeyStepMax ? -kVolumeKeyStepMax
+                                     : (step > kVolumeKeyStepMax ? kVolumeKeyStepMax : step);
     return kind == VK_KIND_DOWN ? -step : step;
 }

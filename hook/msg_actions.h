@@ -68,6 +68,17 @@ enum MButtonDownStep : int { MBD_REPORT, MBD_TRY_UP_FOLDER };
 MButtonDownStep MButtonDownDecide(bool clickActivated, bool hasFocus, uint32_t mainFlag,
                                   uint32_t keys);
 
+// How a middle click goes up one folder in a shell view. The explorer frames of Windows 6 and
+// later take Alt+Up as input (their Backspace goes back); others get the older key posted to
+// the list. With Alt held the click goes back instead.
+enum UpFolderKeys : int {
+    UFK_INPUT_ALT_UP,  // Alt+Up as input
+    UFK_INPUT_LEFT,    // Left as input, Alt being held already: back
+    UFK_POST_BACK,     // Backspace posted to the list
+    UFK_POST_ALT_LEFT, // Alt+Left posted to the list: back
+};
+UpFolderKeys UpFolderKeysFor(uint32_t osMajor, bool explorerFrame, bool alt);
+
 // ---- rename selection ----------------------------------------------------------------------
 
 struct RenameSel {
@@ -99,5 +110,8 @@ VolumeKeyKind VolumeKeyMatch(const uint32_t hhk[5], uint32_t vk, uint32_t mods);
 // The hook's answer for a matched key: kind in bits 24-31, 0x10000 when a volume call was
 // made, and the low 16 bits of its result.
 uint32_t VolumeKeyResult(VolumeKeyKind kind, bool called, int32_t callResult);
-// The volume step of the mute, down and up keys: +-HHkVolStep.
+// The largest volume step of the keys either way, as the settings file allows it.
+constexpr int32_t kVolumeKeyStepMax = 50;
+// The volume step of the mute, down and up keys: +-HHkVolStep, a signed word kept within
+// -50 ... 50.
 int32_t VolumeKeyStep(const uint32_t hhk[5], VolumeKeyKind kind);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "common/config.h"
@@ -147,6 +148,26 @@ std::basic_string<WChar> Sel(const std::basic_string<WChar>& text, int32_t s, in
     return text.substr(r.start, r.end - r.start);
 }
 
+// The explorer reports its own version: 6 up to Windows 8.1, 10 on Windows 10 and 11. Its
+// Backspace goes back, not up, on all of them.
+TEST(MsgActions, UpOneFolderKeys) {
+    struct Case {
+        uint32_t major;
+        bool explorer, alt;
+        UpFolderKeys want;
+    };
+    const Case cases[] = {
+        {6, true, false, UFK_INPUT_ALT_UP},   {10, true, false, UFK_INPUT_ALT_UP},
+        {11, true, false, UFK_INPUT_ALT_UP},  {10, true, true, UFK_INPUT_LEFT},
+        {6, true, true, UFK_INPUT_LEFT},      {5, true, false, UFK_POST_BACK},
+        {5, true, true, UFK_POST_ALT_LEFT},   {10, false, false, UFK_POST_BACK},
+        {10, false, true, UFK_POST_ALT_LEFT}, {6, false, false, UFK_POST_BACK},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(UpFolderKeysFor(c.major, c.explorer, c.alt), c.want)
+            << c.major << " " << c.explorer << " " << c.alt;
+}
+
 TEST(RenameSelection, F2CyclesBaseExtensionAll) {
     const std::basic_string<WChar> name = KW("report.2024.txt");
     int32_t s = 0, e = static_cast<int32_t>(name.size());
@@ -215,11 +236,24 @@ TEST(VolumeKeys, ResultAndStep) {
     EXPECT_EQ(VolumeKeyResult(VK_KIND_UP, true, 55), 0x03010037u);
     EXPECT_EQ(VolumeKeyResult(VK_KIND_DOWN, true, -1), 0x0201FFFFu);
     EXPECT_EQ(VolumeKeyResult(VK_KIND_MUTE, false, 0), 0x01000000u) << "no volume: swallowed only";
-    const uint32_t hhk[5] = {1, 0x226, 0x228, 0x64D, 5};
-    EXPECT_EQ(VolumeKeyStep(hhk, VK_KIND_UP), 5);
-    EXPECT_EQ(VolumeKeyStep(hhk, VK_KIND_DOWN), -5);
-    const uint32_t big[5] = {1, 0x226, 0x228, 0x64D, 0xFFFFFFFF};
-    EXPECT_EQ(VolumeKeyStep(big, VK_KIND_DOWN), -100);
+}
+
+// The step word is signed: a negative step turns the keys round, and the word is kept to the
+// settings file's range either way.
+TEST(VolumeKeys, StepKeepsItsSignWithinItsRange) {
+    struct Case {
+        int32_t word;
+        int32_t up;
+    };
+    const Case cases[] = {
+        {5, 5},   {1, 1},   {50, 50},   {51, 50},   {INT32_MAX, 50},  {0, 0},
+        {-1, -1}, {-5, -5}, {-50, -50}, {-51, -50}, {INT32_MIN, -50},
+    };
+    for (const Case& c : cases) {
+        const uint32_t hhk[5] = {1, 0x226, 0x228, 0x64D, static_cast<uint32_t>(c.word)};
+        EXPECT_EQ(VolumeKeyStep(hhk, VK_KIND_UP), c.up) << c.word;
+        EXPECT_EQ(VolumeKeyStep(hhk, VK_KIND_DOWN), -c.up) << c.word;
+    }
 }
 
 } // namespace

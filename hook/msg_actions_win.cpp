@@ -295,18 +295,22 @@ int SelectAllEdit(HWND wnd) {
 }
 
 int UpOneFolder(HWND list, HWND top, bool alt) {
-    if (g_local.osMajor == 6 &&
-        (IsWndClassName(top, L"CabinetWClass") || IsWndClassName(top, L"ExploreWClass"))) {
-        if (alt)
-            SendKeyWithModifiers(0, VK_LEFT);
-        else
-            SendKeyWithModifiers(MOD_ALT, VK_UP);
+    const bool explorer =
+        IsWndClassName(top, L"CabinetWClass") || IsWndClassName(top, L"ExploreWClass");
+    switch (UpFolderKeysFor(g_local.osMajor, explorer, alt)) {
+    case UFK_INPUT_ALT_UP:
+        SendKeyWithModifiers(MOD_ALT, VK_UP);
         return 2;
-    }
-    if (alt)
+    case UFK_INPUT_LEFT:
+        SendKeyWithModifiers(0, VK_LEFT);
+        return 2;
+    case UFK_POST_ALT_LEFT:
         PostMessageW(list, WM_SYSKEYDOWN, VK_LEFT, KeyLParam(VK_LEFT, 0x21000001));
-    else
-        PostMessageW(list, WM_KEYDOWN, VK_BACK, KeyLParam(VK_BACK, 1));
+        return 1;
+    case UFK_POST_BACK:
+        break;
+    }
+    PostMessageW(list, WM_KEYDOWN, VK_BACK, KeyLParam(VK_BACK, 1));
     return 1;
 }
 

@@ -15,8 +15,8 @@ int SelectAllEdit(HWND wnd);
 // A middle click in a shell file view: one folder up. 2 or 1 when keys were sent, 0 not
 // applicable, -1 on the desktop.
 int GoUpFolder(HWND wnd);
-// Up one folder from a shell view's list: Alt+Up (Alt+Left with alt: back) on the explorer of
-// Windows 6, the older keys posted to the list otherwise. 2 or 1 as GoUpFolder.
+// Up one folder from a shell view's list: Alt+Up (Left with Alt held: back) as input on the
+// explorer from Windows 6 on, the older keys posted to the list otherwise. 2 or 1 as GoUpFolder.
 int UpOneFolder(HWND list, HWND top, bool alt);
 // Presses the requested modifiers (MOD_ bits) that are not down, presses and releases vk and
 // releases what it pressed, in the order Shift, Ctrl, Alt, Win.

@@ -56,9 +56,11 @@ int ComposeTooltip(WChar* buf, bool crlf, int muted, int level, const WChar* nam
     len = Append(buf, len, kTipCapacity, crlf ? KW("\r\n") : KW(" "));
     int room = TooltipNameRoom(len, kind);
     len = Append(buf, len, len + room, name);
-    len = Append(buf, len, kTipCapacity, muted ? KW(" (") : KW(" "));
+    // A level that could not be read is not shown: a wrong figure would be believed.
+    if (level < 0) return len;
+    len = Append(buf, len, kTipCapacity, muted > 0 ? KW(" (") : KW(" "));
     len = AppendNumber(buf, len, level);
-    return Append(buf, len, kTipCapacity, muted ? KW(" %)") : KW(" %"));
+    return Append(buf, len, kTipCapacity, muted > 0 ? KW(" %)") : KW(" %"));
 }
 
 void PlanTrayMenu(const TrayMenuFacts& f, TrayMenuItem out[kTrayMenuItems]) {

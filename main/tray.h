@@ -39,8 +39,10 @@ enum TipName { TipMixerMuteName, TipMuteWord, TipVolumeName };
 int TooltipNameRoom(int used, TipName kind);
 
 // The tooltip: "Kelo64", CR LF (a blank on systems up to major version 4), then the name
-// (clipped to its room) and the level, " (%d %%)" when muted and " %d %%" otherwise. Returns
-// the length; buf holds kTipCapacity units.
+// (clipped to its room) and the level, " (%d %%)" when muted and " %d %%" otherwise. muted and
+// level are what the volume reads gave: negative when a read failed, and then a failed mute
+// read counts as not muted and a failed level read shows no level. Returns the length; buf
+// holds kTipCapacity units.
 int ComposeTooltip(WChar* buf, bool crlf, int muted, int level, const WChar* name, TipName kind);
 // The length of "Kelo64" and its separator, where the name starts.
 constexpr int kTipPrefixLength = 8;

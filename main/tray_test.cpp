@@ -49,6 +49,20 @@ TEST(Tooltip, NameAndLevelForMuteAndVolume) {
     EXPECT_EQ(Str(buf), u"Kelo64  100 %") << "a blank before version 5; no name, only the level";
 }
 
+// The reads give -1 when they fail: no level is shown then, and an unknown mute state is not
+// shown as muted.
+TEST(Tooltip, FailedReadsShowNoLevel) {
+    WChar buf[kTipCapacity];
+    ComposeTooltip(buf, true, 1, -1, KW("ミュート"), TipMuteWord);
+    EXPECT_EQ(Str(buf), u"Kelo64\r\nミュート");
+    ComposeTooltip(buf, true, -1, -1, KW("ボリューム"), TipVolumeName);
+    EXPECT_EQ(Str(buf), u"Kelo64\r\nボリューム");
+    ComposeTooltip(buf, true, -1, 40, KW("ボリューム"), TipVolumeName);
+    EXPECT_EQ(Str(buf), u"Kelo64\r\nボリューム 40 %");
+    ComposeTooltip(buf, true, 0, 0, KW("ボリューム"), TipVolumeName);
+    EXPECT_EQ(Str(buf), u"Kelo64\r\nボリューム 0 %") << "0 is a level";
+}
+
 TEST(Tooltip, LongNamesLeaveRoomForTheLevel) {
     std::u16string longName(80, u'x');
     WChar name[81];

@@ -70,7 +70,7 @@ void TooltipText(wchar_t* buf, int muted, int level) {
     wchar_t name[kTipCapacity] = L"";
     TipName kind = TipVolumeName;
     int room = 0;
-    if (muted) {
+    if (muted > 0) {
         kind = TipMixerMuteName;
         room = TooltipNameRoom(kTipPrefixLength, kind);
         if (!MxType() || VolumeGetMuteName(name, room) <= 0) {

@@ -257,6 +257,35 @@ TEST_F(Roll, WheelOverTheCaptionStepsTheAlpha) {
     EXPECT_FALSE(GetWindowLongW(h, GWL_EXSTYLE) & WS_EX_LAYERED) << "opaque again";
 }
 
+// A high-resolution wheel: eight eighths of a notch make one step, half a notch none. Each wait
+// is for an alpha that only the right count of steps reaches.
+TEST_F(Roll, HighResolutionWheelStepsTheAlphaOncePerNotch) {
+    StartWith(WheelAlpha | kAlpha5);
+    HWND h = Front({200, 120, 620, 457});
+    ASSERT_NE(h, nullptr);
+    const POINT p = CaptionPoint(h);
+    auto turns = [&](int n, int delta) {
+        for (int i = 0; i < n; ++i)
+            if (!Wheel(p.x, p.y, delta)) return false;
+        return true;
+    };
+    // Eight eighths towards the user: the first alpha, then one notch away: 150 (each delta
+    // taken as a step would end at 50).
+    ASSERT_TRUE(turns(8, -WHEEL_DELTA / 8));
+    ASSERT_TRUE(turns(1, WHEEL_DELTA));
+    EXPECT_TRUE(WaitUntil([&] { return Prop(h, kAlphaProp) >= 150; }, kWait))
+        << "alpha " << Prop(h, kAlphaProp);
+    EXPECT_EQ(Prop(h, kAlphaProp), 150);
+    // Half a notch towards the user steps nothing; the notch away after it steps once (each
+    // delta taken as a step would end at 75).
+    ASSERT_TRUE(turns(4, -WHEEL_DELTA / 8));
+    ASSERT_TRUE(turns(1, WHEEL_DELTA));
+    EXPECT_TRUE(WaitUntil([&] { return Prop(h, kAlphaProp) >= 175; }, kWait))
+        << "alpha " << Prop(h, kAlphaProp);
+    EXPECT_EQ(Prop(h, kAlphaProp), 175);
+    EXPECT_EQ(AlphaOf(h), 175);
+}
+
 TEST_F(Roll, MiddleClickOnTheCaptionTogglesTheAlpha) {
     StartWith(kAlpha5);
     HWND own = Front({640, 120, 940, 400});

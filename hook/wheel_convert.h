@@ -15,20 +15,8 @@
 #include <cstdint>
 
 #include "common/wchar16.h"
+#include "common/wheel_notch.h"
 #include "common/wndpoint.h"
-
-// The window the deltas of a high-resolution wheel add up for (HWND on Windows).
-using WheelNotchTarget = KWnd;
-
-// High-resolution wheels (touchpads, free-spinning wheels) send deltas below one notch of 120.
-// The deltas of one target, kind and direction add up here; each whole 120 converts as one
-// notch would.
-struct WheelNotchRest {
-    WheelNotchTarget target;
-    uint32_t kind;
-    int32_t rest;   // below one notch, with the sign of its direction
-    uint32_t time;  // message time of the last delta that added to it
-};
 
 // The conversion state of a process: the precise-scrolling ramp (the count of the last
 // conversion, the message time of the last one and its scroll code or virtual key) and the rest
@@ -40,20 +28,6 @@ struct WheelPreciseState {
     WheelNotchRest notch;
 };
 constexpr WheelPreciseState WheelPreciseInit = {1, 0, 0, {}};
-
-constexpr int32_t WheelNotch = 120;
-// Without a reset time of precise scrolling a pause this long (ms) drops the rest all the same.
-constexpr uint32_t WheelNotchPauseMs = 1000;
-// One message converts at most this many notches: a delta posted by another program bounds
-// the work, and no wheel sends more at once.
-constexpr uint32_t WheelMaxNotches = 8;
-
-// Adds the message's delta (its signed 16-bit value) to the rest and returns the whole notches
-// completed. Another target or kind, the other direction, or a pause over the reset time of
-// precise scrolling (WheelNotchPauseMs when that is 0) drops the rest first. Multiples of 120
-// leave the rest as it was: 120 is always one notch, 240 two.
-uint32_t WheelTakeNotches(WheelNotchRest* r, WheelNotchTarget target, uint32_t kind, int32_t delta,
-                          uint32_t time, uint32_t globalWheel);
 
 enum WheelConvertVerdict : int {
     WCV_LEAVE,     // no conversion: the message goes on unchanged

@@ -14,6 +14,8 @@ namespace {
 
 constexpr UINT kSendTimeoutMs = 20;
 constexpr uint32_t kScrollLockMarker = 0x100;
+// The kind of the notch rest of the wheel translucency over captions.
+constexpr uint32_t kCaptionNotch = WM_MOUSEWHEEL;
 
 // The last decision of this process: a quick series of turns at one spot reuses it, and with it
 // the scroll-bar search. Threads of one process share it (and the ramp) unguarded; a race only
@@ -251,9 +253,16 @@ WheelMsgOutcome HandleWheelMessage(int code, WPARAM removal, MSG* msg, LRESULT* 
         HWND top = GetTopLevelWnd(h0);
         LRESULT hit = top ? DefWindowProcW(top, WM_NCHITTEST, 0, PackPoint(msg->pt)) : HTNOWHERE;
         if (hit == HTCAPTION || (hit >= HTMINBUTTON && hit <= HTBORDER)) {
-            if ((mainFlag & WheelAlpha) &&
-                (hit == HTCAPTION || hit == HTMINBUTTON || hit == HTMAXBUTTON))
-                WheelTransparencyStep(top, delta, keys);
+            // One step per whole notch of the message taken out of the queue: a peek that
+            // leaves it there steps nothing, and high-resolution wheels add up to notches.
+            if ((mainFlag & WheelAlpha) && (removal & PM_REMOVE) &&
+                (hit == HTCAPTION || hit == HTMINBUTTON || hit == HTMAXBUTTON)) {
+                const uint32_t notches =
+                    WheelTakeNotches(&g_precise.notch, top, kCaptionNotch, delta,
+                                     static_cast<uint32_t>(msg->time), global);
+                for (uint32_t i = 0; i < notches; ++i)
+                    WheelTransparencyStep(top, delta, keys);
+            }
             msg->message = WM_NULL;
             return WMO_CONTINUE;
         }

@@ -25,6 +25,15 @@ int WheelVolumeStep(const WheelVolumeFacts& f) {
     return hit ? ModifiedVolumeStep(f.volStep, shift || ctrl, f.delta) : 0;
 }
 
+WheelVolumeTurn WheelVolumeNotches(WheelNotchRest* rest, const WheelVolumeFacts& f, uint32_t time,
+                                   uint32_t globalWheel) {
+    const int step = WheelVolumeStep(f);
+    if (step == 0) return {false, 0};
+    const uint32_t notches =
+        WheelTakeNotches(rest, nullptr, kNotchVolume, f.delta, time, globalWheel);
+    return {true, step * static_cast<int>(notches)};
+}
+
 bool IsWheelFrameHit(int hitTest) {
     return hitTest == 2 || hitTest == 3 || (hitTest >= 8 && hitTest <= 18) || hitTest == 20;
 }

@@ -5,6 +5,8 @@
 // Portable: no <windows.h>.
 #include <cstdint>
 
+#include "common/wheel_notch.h"
+
 // Key state bits of a wheel report (MK_SHIFT, MK_CONTROL).
 constexpr unsigned kKeyShift = 0x4;
 constexpr unsigned kKeyCtrl = 0x8;
@@ -23,6 +25,23 @@ struct WheelVolumeFacts {
 };
 // The volume step of the turn, or 0 when it does not set the volume.
 int WheelVolumeStep(const WheelVolumeFacts& f);
+
+// Every wheel action steps once per whole notch: the deltas of high-resolution wheels add up
+// as in the scroll conversion, in one rest for all the actions (a turn elsewhere drops it).
+// The kinds of that rest:
+constexpr uint32_t kNotchVolume = 1; // the volume (no window: the target is null)
+constexpr uint32_t kNotchFrame = 2;  // raise and translucency by a window's title bar or frame
+
+// A turn over a place where the wheel sets the volume: `volume` is set, and `step` is the
+// change to make now, the volume step for each whole notch the turn completed (0 below one).
+struct WheelVolumeTurn {
+    bool volume;
+    int step;
+};
+// `time` is the report's message time; globalWheel the WheelFlag (the reset time of precise
+// scrolling ends a rest as it does for the conversion).
+WheelVolumeTurn WheelVolumeNotches(WheelNotchRest* rest, const WheelVolumeFacts& f, uint32_t time,
+                                   uint32_t globalWheel);
 
 // Hit-test codes (HT*) of a window's caption, buttons and frame on which a wheel turn takes
 // the window: the caption, the system menu, 8 ... 18 (buttons and borders) and the close box.

@@ -57,6 +57,48 @@ TEST(WheelVolume, WhereAndByHowMuch) {
     }
 }
 
+// A high-resolution wheel over the taskbar: eight deltas of 15 travel as far as one notch and
+// step the volume once, as one report of 120 does at once; half a notch steps nothing.
+TEST(WheelVolume, StepsOncePerWholeNotch) {
+    struct Turn {
+        const char* what;
+        int delta;
+        uint32_t time;
+        bool overTaskbar;
+        bool volume;
+        int step;
+    };
+    const Turn turns[] = {
+        {"one notch", 120, 1000, true, true, 5},
+        {"an eighth", 15, 1100, true, true, 0},
+        {"", 15, 1110, true, true, 0},
+        {"", 15, 1120, true, true, 0},
+        {"", 15, 1130, true, true, 0},
+        {"", 15, 1140, true, true, 0},
+        {"", 15, 1150, true, true, 0},
+        {"", 15, 1160, true, true, 0},
+        {"the eighth eighth completes the notch", 15, 1170, true, true, 5},
+        {"half a notch back", -15, 1180, true, true, 0},
+        {"", -15, 1190, true, true, 0},
+        {"", -15, 1200, true, true, 0},
+        {"", -15, 1210, true, true, 0},
+        {"a whole notch back keeps the half", -120, 1220, true, true, -5},
+        {"", -60, 1230, true, true, -5},
+        {"elsewhere: not the volume's", -60, 1240, false, false, 0},
+        {"a pause drops the rest", 60, 1250, true, true, 0},
+        {"", 60, 1250 + WheelNotchPauseMs + 1, true, true, 0},
+        {"", 60, 1250 + WheelNotchPauseMs + 2, true, true, 5},
+    };
+    WheelNotchRest rest = {};
+    for (const Turn& t : turns) {
+        WheelVolumeFacts f = {Area(VolumeAreaTaskbar), 5, 0, t.delta, false, t.overTaskbar,
+                              false, false, false};
+        const WheelVolumeTurn got = WheelVolumeNotches(&rest, f, t.time, 0);
+        EXPECT_EQ(got.volume, t.volume) << t.what << " at " << t.time;
+        EXPECT_EQ(got.step, t.step) << t.what << " at " << t.time;
+    }
+}
+
 TEST(WheelFrame, CaptionButtonsAndBordersTakeTheWindow) {
     for (int ht = -2; ht <= 25; ++ht) {
         bool want = ht == 2 || ht == 3 || (ht >= 8 && ht <= 18) || ht == 20;

@@ -32,6 +32,7 @@ struct Effects {
     POINT lastMovePoint;
     HWND lastMoveTop;
     HWND lastMoveFore;
+    WheelNotchRest notch; // what high-resolution wheels left below a notch
 };
 Effects g_fx = {};
 
@@ -133,7 +134,11 @@ bool InRect(HWND wnd, POINT pt) {
     return !GetWindowRect(wnd, &r) || PtInRect(&r, pt);
 }
 
-// The wheel sets the volume here; true when it did.
+uint32_t ReportTime() {
+    return static_cast<uint32_t>(GetMessageTime());
+}
+
+// The wheel sets the volume here, once per whole notch; true when the turn belongs to it.
 bool WheelVolume(unsigned keys, int delta, const ReportPlace& at) {
     if (!Has(VolumeReady)) return false;
     ShellWnds& shell = *g_fx.shell;
@@ -151,10 +156,10 @@ bool WheelVolume(unsigned keys, int delta, const ReportPlace& at) {
                               (at.under == shell.trayArea || IsChild(shell.trayArea, at.under)),
                           nearIcon,
                           shell.taskbar && atCursor && IsChild(shell.taskbar, atCursor)};
-    int step = WheelVolumeStep(f);
-    if (step == 0) return false;
-    VolumeStep(step, g_MainSettings.VolumeScale);
-    return true;
+    const WheelVolumeTurn turn =
+        WheelVolumeNotches(&g_fx.notch, f, ReportTime(), g_MainSettings.WheelFlag);
+    if (turn.step != 0) VolumeStep(turn.step, g_MainSettings.VolumeScale);
+    return turn.volume;
 }
 
 // A turn while a window is taken: pending, translucent or raised.
@@ -254,6 +259,10 @@ void OnWheelReport(unsigned keys, int delta, const ReportPlace& at) {
     if (!IsWnd(at.top)) return;
     int hit = FrameHit(at.top, at.cursor);
     if (!IsWheelFrameHit(hit)) return;
+    // A report carries at most one notch (its delta is clamped to 120).
+    if (!WheelTakeNotches(&g_fx.notch, at.top, kNotchFrame, delta, ReportTime(),
+                          g_MainSettings.WheelFlag))
+        return;
     if (IsWnd(g_fx.wheelWnd)) {
         StepTakenWindow(at, delta);
         return;

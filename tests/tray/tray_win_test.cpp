@@ -274,6 +274,35 @@ TEST_F(Tray, TheWheelOverTheTaskbarStepsTheVolume) {
               0);
 }
 
+// A high-resolution wheel's small deltas add up to notches, and each whole notch steps once.
+// Every wait is for a level that only the right count of steps reaches: a program that took
+// each delta as a step would pass it by or never get there.
+TEST_F(Tray, AHighResolutionWheelStepsTheVolumeOncePerNotch) {
+    HWND wnd = StartWithIcon();
+    ASSERT_NE(wnd, nullptr);
+    RECT bar;
+    GetWindowRect(shell.taskbar(), &bar);
+    const int x = bar.left + 100, y = (bar.top + bar.bottom) / 2;
+    auto turns = [&](int n, int delta) {
+        for (int i = 0; i < n; ++i)
+            if (!Wheel(x, y, delta)) return false;
+        return true;
+    };
+    auto reaches = [&](float want) {
+        return WaitUntil([&] { return Level() >= want - 0.001f; }, kWait);
+    };
+    // Half a notch back steps nothing; the notch forward after it steps once.
+    ASSERT_TRUE(turns(4, -WHEEL_DELTA / 8));
+    ASSERT_TRUE(turns(1, WHEEL_DELTA));
+    EXPECT_TRUE(reaches(0.55f)) << Level();
+    EXPECT_NEAR(Level(), 0.55f, 0.001f);
+    // Eight eighths back travel as far as one notch: one step down, then two up.
+    ASSERT_TRUE(turns(8, -WHEEL_DELTA / 8));
+    ASSERT_TRUE(turns(2, WHEEL_DELTA));
+    EXPECT_TRUE(reaches(0.60f)) << Level();
+    EXPECT_NEAR(Level(), 0.60f, 0.001f);
+}
+
 // Shift+wheel over the desktop steps the volume, Shift+Ctrl by 1; the hook's report of a
 // Shift+middle click there (posted here as the message hook posts it) toggles mute.
 TEST_F(Tray, ShiftWheelAndShiftMiddleClickOnTheDesktop) {
@@ -540,6 +569,14 @@ TEST_F(Tray, TheWheelOverACaptionRaisesAndMakesTranslucentUntilTheMouseLeaves) {
     EXPECT_TRUE(WaitUntil([&] { return AlphaOf(back) == 125; }, kWait)) << int(AlphaOf(back));
     ASSERT_TRUE(Wheel(x, y, -WHEEL_DELTA));
     EXPECT_TRUE(WaitUntil([&] { return AlphaOf(back) == 100; }, kWait)) << int(AlphaOf(back));
+    // A high-resolution wheel: half a notch back steps nothing, so the notch forward after it
+    // steps once (taking each delta as a step would end at 50).
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(Wheel(x, y, -WHEEL_DELTA / 8));
+    ASSERT_TRUE(Wheel(x, y, WHEEL_DELTA));
+    EXPECT_TRUE(WaitUntil([&] { return AlphaOf(back) >= 125 && AlphaOf(back) < 255; }, kWait))
+        << int(AlphaOf(back));
+    EXPECT_EQ(AlphaOf(back), 125);
 
     // Out over the desktop: opaque again, the front window in front.
     for (int i = 0; i < 5 && AlphaOf(back) != 255; ++i) {

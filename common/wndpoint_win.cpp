@@ -89,6 +89,14 @@ HWND WndFromPointEx(HWND parent, POINT pt, HWND skip, UINT flags) {
     return WndFromPointWith(parent, {pt.x, pt.y}, skip, flags, &kWinOps);
 }
 
+BOOL WndHoldsCapture(HWND hwnd) {
+    GUITHREADINFO gui = {};
+    gui.cbSize = sizeof gui;
+    const DWORD thread = hwnd ? GetWindowThreadProcessId(hwnd, nullptr) : 0;
+    if (!thread || !GetGUIThreadInfo(thread, &gui) || !gui.hwndCapture) return FALSE;
+    return gui.hwndCapture == hwnd || IsChild(hwnd, gui.hwndCapture);
+}
+
 HWND GetTopLevelWnd(HWND hwnd) {
     while (hwnd && (GetWindowLongW(hwnd, GWL_STYLE) & WS_CHILD))
         hwnd = GetParent(hwnd);

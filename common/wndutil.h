@@ -23,6 +23,9 @@ int GetWndClassName(HWND hwnd, wchar_t* buf, int size);
 BOOL IsWndClassName(HWND hwnd, const wchar_t* name);
 // Nonzero when the window answers WM_NULL within timeoutMs (callers use 100 ms).
 BOOL IsWndResponding(HWND hwnd, UINT timeoutMs);
+// Nonzero when the window or one of its descendants holds the capture of its thread, as a
+// scroll bar or trackbar does while its thumb is dragged.
+BOOL WndHoldsCapture(HWND hwnd);
 // The window that should get mouse input at the screen point: WindowFromPoint, and when that
 // window answers the hit test as transparent, the visible, enabled window beneath it among
 // its siblings (or its own children for a top-level window). Null only when WindowFromPoint

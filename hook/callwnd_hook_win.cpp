@@ -69,6 +69,11 @@ void TrackScroll(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     const WORD code = LOWORD(wParam);
     if (L.trackedScrollWnd && !IsWindow(L.trackedScrollWnd))
         L.trackedScrollWnd = nullptr; // destroyed while its thumb was held
+    // A drag that lost the capture (a menu took it, its program let it go) reported no final
+    // position; a drag of another bar then is a new one.
+    if (code == SB_THUMBTRACK && L.trackedScrollWnd && L.trackedScrollWnd != wnd &&
+        !WndHoldsCapture(L.trackedScrollBar))
+        L.trackedScrollWnd = nullptr;
     const bool follow =
         (code == SB_THUMBTRACK && (!L.trackedScrollWnd || L.trackedScrollWnd == wnd)) ||
         (code == SB_THUMBPOSITION && L.trackedScrollWnd);

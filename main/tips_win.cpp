@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "common/wndutil.h"
 #include "main/tips.h"
 
 namespace {
@@ -10,6 +11,9 @@ constexpr wchar_t kScrollTipClass[] = L"ScrollTipWnd";
 constexpr int kTipTextCap = 64;
 // A trackbar's or scroll-bar control's range is asked from its program: bounded, as it may hang.
 constexpr UINT kAskMs = 100;
+// While the tip shows it checks this often that the drag goes on.
+constexpr UINT kDragCheckMs = 200;
+constexpr UINT_PTR kDragCheckTimer = 1;
 
 struct ScrollTipState {
     HWND scrolled; // null: no drag is tracked
@@ -70,8 +74,25 @@ void PaintText(HWND wnd) {
     EndPaint(wnd, &ps);
 }
 
+void DestroyScrollTip();
+
+// A drag goes on while the primary button is down and the bar (or a part of it) holds the
+// capture of its thread. A drag that a menu or a lost capture ended reports no final position;
+// this ends the tip all the same.
+bool DragGoesOn() {
+    HWND bar = g_scroll.scrolled;
+    if (!bar || !IsWindow(bar)) return false;
+    // GetAsyncKeyState reads the physical buttons: the primary one is the right one when swapped.
+    if (GetAsyncKeyState(GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON) >= 0)
+        return false;
+    return WndHoldsCapture(bar) != FALSE;
+}
+
 LRESULT CALLBACK ScrollTipProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
+    case WM_TIMER:
+        if (wParam == kDragCheckTimer && !DragGoesOn()) DestroyScrollTip();
+        return 0;
     case WM_SETTEXT:
         ResizeToText(wnd, reinterpret_cast<const wchar_t*>(lParam));
         InvalidateRect(wnd, nullptr, TRUE);
@@ -158,6 +179,7 @@ bool CreateScrollTip(HINSTANCE module) {
     SendMessageW(g_scroll.tip, WM_SETFONT,
                  reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
     ShowWindow(g_scroll.tip, SW_SHOWNA);
+    SetTimer(g_scroll.tip, kDragCheckTimer, kDragCheckMs, nullptr);
     return true;
 }
 
@@ -189,6 +211,11 @@ void OnScrollReport(WPARAM wParam, LPARAM lParam) {
 
 void ShowScrollTip(HINSTANCE module) {
     if (!g_scroll.scrolled) return;
+    // A drag that ended unreported is forgotten, not shown.
+    if (!DragGoesOn()) {
+        DestroyScrollTip();
+        return;
+    }
     if (!g_scroll.tip && !CreateScrollTip(module)) return;
     SetScrollTipText();
 }

@@ -25,6 +25,32 @@ class Tips : public KeloFixture {
             if (ClassOf(h) == cls) return h;
         return nullptr;
     }
+    // Drags the held thumb to dy below where it was taken; true once w was told of the move.
+    bool DragTo(HWND w, POINT thumb, int dy) {
+        const int64_t mark = probe.Mark();
+        return MouseMove(thumb.x, thumb.y + dy) &&
+               probe.WaitMessage(w, WM_VSCROLL, kWait, nullptr, mark,
+                                 [](const Msg& m) { return LOWORD(m.wParam) == SB_THUMBTRACK; });
+    }
+    // A probe window in front with its own vertical bar (0 ... 99, page 10), its thumb taken
+    // at *thumb and dragged 60 pixels down, the button held.
+    HWND ThumbDragged(POINT* thumb, RECT rect = {300, 150, 600, 550}) {
+        WindowParams params;
+        params.style = WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_VISIBLE;
+        params.rect = rect;
+        params.flags = probe::PF_SCROLLS;
+        params.vscroll = {SB_VERT, 0, 99, 10, 0};
+        HWND w = probe.Create(params);
+        RECT client;
+        if (!w || !Foreground(w) || !GetClientRect(w, &client)) return nullptr;
+        POINT origin = {0, 0};
+        ClientToScreen(w, &origin);
+        *thumb = {origin.x + client.right + GetSystemMetrics(SM_CXVSCROLL) / 2,
+                  origin.y + GetSystemMetrics(SM_CYVSCROLL) + 4};
+        if (!MouseMove(thumb->x, thumb->y) || !MouseButton(kLeft, true) || !DragTo(w, *thumb, 60))
+            return nullptr;
+        return w;
+    }
     // A picture of what a person sees: the windows' rectangles with a margin, as PNG.
     static void Shot(const wchar_t* name, HWND a, HWND b) {
         RECT ra;
@@ -42,29 +68,9 @@ class Tips : public KeloFixture {
 // position, and the tip follows.
 TEST_F(Tips, ScrollTipShowsAndFollowsTheThumb) {
     StartWith("[FLAGS]\r\nMainFlag=0x05038004\r\n"); // with ScrollTip
-    WindowParams params;
-    params.style = WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_VISIBLE;
-    params.rect = {300, 150, 600, 550};
-    params.flags = probe::PF_SCROLLS;
-    params.vscroll = {SB_VERT, 0, 99, 10, 0};
-    HWND w = probe.Create(params);
+    POINT thumb = {};
+    HWND w = ThumbDragged(&thumb);
     ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(Foreground(w));
-    RECT client;
-    ASSERT_TRUE(GetClientRect(w, &client));
-    POINT origin = {0, 0};
-    ClientToScreen(w, &origin);
-    const POINT thumb = {origin.x + client.right + GetSystemMetrics(SM_CXVSCROLL) / 2,
-                         origin.y + GetSystemMetrics(SM_CYVSCROLL) + 4};
-    ASSERT_TRUE(MouseMove(thumb.x, thumb.y));
-    ASSERT_TRUE(MouseButton(kLeft, true));
-    auto dragTo = [&](int dy) {
-        int64_t mark = probe.Mark();
-        return MouseMove(thumb.x, thumb.y + dy) &&
-               probe.WaitMessage(w, WM_VSCROLL, kWait, nullptr, mark,
-                                 [](const Msg& m) { return LOWORD(m.wParam) == SB_THUMBTRACK; });
-    };
-    ASSERT_TRUE(dragTo(60));
     Settle();
     EXPECT_EQ(TipOf(L"ScrollTipWnd"), nullptr) << "no tip before the right click";
 
@@ -95,7 +101,7 @@ TEST_F(Tips, ScrollTipShowsAndFollowsTheThumb) {
     EXPECT_GT(tr.bottom - tr.top, 8);
     EXPECT_EQ(GetForegroundWindow(), w) << "the tip never takes the activation";
 
-    ASSERT_TRUE(dragTo(200));
+    ASSERT_TRUE(DragTo(w, thumb, 200));
     int later = probe.ScrollPos(w, SB_VERT);
     ASSERT_GT(later, pos);
     EXPECT_TRUE(WaitUntil([&] { return tipShows(later); }, kWait))
@@ -132,24 +138,18 @@ TEST_F(Tips, ScrollTipOfAScrollBarControl) {
             if (LOWORD(v.wParam) == SB_THUMBTRACK) pos = HIWORD(v.wParam);
         return pos;
     };
-    auto dragTo = [&](int dy) {
-        int64_t mark = probe.Mark();
-        return MouseMove(thumb.x, thumb.y + dy) &&
-               probe.WaitMessage(w, WM_VSCROLL, kWait, nullptr, mark,
-                                 [](const Msg& v) { return LOWORD(v.wParam) == SB_THUMBTRACK; });
-    };
     HWND tip = nullptr;
     auto tipShowsTrack = [&] {
         const int pos = track();
         return pos > 0 && TextOf(tip) == std::to_wstring(pos) + L"/90";
     };
-    ASSERT_TRUE(dragTo(100));
+    ASSERT_TRUE(DragTo(w, thumb, 100));
     ASSERT_TRUE(MouseButton(kRight, true));
     ASSERT_TRUE(MouseButton(kRight, false));
     ASSERT_TRUE(WaitUntil([&] { return (tip = TipOf(L"ScrollTipWnd")) != nullptr; }, kWait));
     EXPECT_TRUE(WaitUntil(tipShowsTrack, kWait)) << TextOf(tip) << " at " << track();
     const int first = track();
-    ASSERT_TRUE(dragTo(200));
+    ASSERT_TRUE(DragTo(w, thumb, 200));
     EXPECT_TRUE(WaitUntil([&] { return track() > first && tipShowsTrack(); }, kWait))
         << TextOf(tip) << " at " << track();
     RECT tr;
@@ -161,6 +161,46 @@ TEST_F(Tips, ScrollTipOfAScrollBarControl) {
     Shot(L"scroll_tip_control.png", w, tip);
     ASSERT_TRUE(MouseButton(kLeft, false));
     EXPECT_TRUE(WaitUntil([&] { return !IsWindow(tip); }, kWait));
+}
+
+// A drag whose window loses the capture (a menu took it, or its program let it go) ends with
+// no final position: the tip ends all the same, with the button still held, a later right
+// click shows no tip for the drag that is over, and the next drag has its tip.
+TEST_F(Tips, ScrollTipEndsWhenTheDragLosesTheCapture) {
+    StartWith("[FLAGS]\r\nMainFlag=0x05038004\r\n"); // with ScrollTip
+    POINT thumb = {};
+    HWND w = ThumbDragged(&thumb);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(MouseButton(kRight, true));
+    ASSERT_TRUE(MouseButton(kRight, false));
+    HWND tip = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (tip = TipOf(L"ScrollTipWnd")) != nullptr; }, kWait));
+
+    const int64_t mark = probe.Mark();
+    ASSERT_TRUE(probe.ReleaseCapture(w));
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(tip); }, kWait))
+        << "the tip stays after the drag lost the capture";
+    EXPECT_TRUE(GetAsyncKeyState(VK_LBUTTON) < 0) << "the button is still held";
+    // The probe's drag loop notices the lost capture at its next message, and ends.
+    ASSERT_TRUE(MouseMove(thumb.x, thumb.y + 80));
+    ASSERT_TRUE(probe.Flush(w));
+    for (const Msg& m : probe.Messages(mark, w, WM_VSCROLL))
+        EXPECT_NE(LOWORD(m.wParam), SB_THUMBPOSITION) << "the drag reported no final position";
+
+    ASSERT_TRUE(MouseButton(kRight, true));
+    ASSERT_TRUE(MouseButton(kRight, false));
+    Quiet();
+    EXPECT_EQ(TipOf(L"ScrollTipWnd"), nullptr) << "no tip for a drag that is over";
+    ASSERT_TRUE(MouseButton(kLeft, false));
+
+    // The next drag, of another window of that program, is one of its own.
+    POINT next = {};
+    ASSERT_NE(ThumbDragged(&next, {650, 150, 950, 550}), nullptr);
+    ASSERT_TRUE(MouseButton(kRight, true));
+    ASSERT_TRUE(MouseButton(kRight, false));
+    EXPECT_TRUE(WaitUntil([&] { return TipOf(L"ScrollTipWnd") != nullptr; }, kWait))
+        << "no tip for the next drag";
+    ASSERT_TRUE(MouseButton(kLeft, false));
 }
 
 // The right-click report, posted as the message hook posts it, while no drag is tracked.

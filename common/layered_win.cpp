@@ -13,6 +13,15 @@ FARPROC g_procs[kLayeredApiCount];
 UINT g_mask;
 
 constexpr UINT kRepaint = RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME; // 0x485
+// Changing the extended style of a window of another thread waits for that thread (it is sent
+// WM_STYLECHANGING and WM_STYLECHANGED; under Wine the change itself is a message to it): only
+// a window that answered within this bound just before has it changed.
+constexpr UINT kStyleAnswerMs = 100;
+
+bool StyleChangeAnswered(HWND hwnd) {
+    return GetWindowThreadProcessId(hwnd, nullptr) == GetCurrentThreadId() ||
+           IsWndResponding(hwnd, kStyleAnswerMs);
+}
 
 SetLayeredFn SetFn() {
     return (LoadLayeredApi() & LAYERED_SETATTRIBUTES)
@@ -60,10 +69,19 @@ int SetWndLayered(HWND hwnd, COLORREF key, UINT alpha, DWORD lwaFlags) {
     LONG ex = GetWindowLongW(hwnd, GWL_EXSTYLE);
     LONG want = static_cast<LONG>(LayeredExStyle(static_cast<uint32_t>(ex), lwaFlags));
     if (lwaFlags) {
-        if (want != ex) SetWindowLongW(hwnd, GWL_EXSTYLE, want);
+        if (want != ex) {
+            if (!StyleChangeAnswered(hwnd)) return 0;
+            SetWindowLongW(hwnd, GWL_EXSTYLE, want);
+        }
         return set(hwnd, key, static_cast<BYTE>(alpha), lwaFlags) ? 1 : 0;
     }
     if (want != ex) {
+        // A window that does not answer keeps its layering, but shows opaque: the attributes
+        // are set without waiting for its thread.
+        if (!StyleChangeAnswered(hwnd)) {
+            set(hwnd, 0, 255, LWA_ALPHA);
+            return 0;
+        }
         SetWindowLongW(hwnd, GWL_EXSTYLE, want);
         RedrawWindow(hwnd, nullptr, nullptr, kRepaint);
     }

@@ -91,4 +91,39 @@ TEST_F(LayeredWin, AlphaOfAWindowLayeredByItsOwner) {
     EXPECT_EQ(SetWndAlpha(nullptr, 128), 0); // no window: the set fails
 }
 
+// Changing the layered style of another thread's window waits for that thread: a window that
+// does not answer is not waited for. Each call is seen to return while the window still hangs.
+TEST_F(LayeredWin, AHungWindowIsNotWaitedFor) {
+    HWND w = probe_.CreateTop({350, 100, 500, 250}, WS_POPUP | WS_VISIBLE, 0, 1);
+    ASSERT_TRUE(w);
+    auto stillHung = [&] {
+        DWORD_PTR r = 0;
+        return SendMessageTimeoutW(w, WM_NULL, 0, 0, SMTO_NORMAL, 50, &r) == 0;
+    };
+    auto layered = [&] { return (GetWindowLongW(w, GWL_EXSTYLE) & WS_EX_LAYERED) != 0; };
+    constexpr DWORD kHangMs = 5000;
+
+    ASSERT_TRUE(probe_.HangThread(1, kHangMs));
+    EXPECT_EQ(SetWndLayered(w, 0, 128, LWA_ALPHA), 0);
+    EXPECT_TRUE(stillHung()) << "the call waited for the window";
+    EXPECT_FALSE(layered()) << "nothing is set on a window that does not answer";
+    ASSERT_TRUE(IsWndResponding(w, 2 * kHangMs));
+
+    ASSERT_EQ(SetWndLayered(w, 0, 128, LWA_ALPHA), 1);
+    ASSERT_TRUE(layered());
+    ASSERT_TRUE(probe_.HangThread(1, kHangMs));
+    EXPECT_EQ(SetWndLayered(w, 0, 255, 0), 0);
+    EXPECT_TRUE(stillHung()) << "the call waited for the window";
+    // It keeps the layering, which needs its thread to go, but shows opaque.
+    BYTE alpha = 0;
+    DWORD flags = 0;
+    EXPECT_TRUE(layered());
+    ASSERT_EQ(GetWndLayered(w, nullptr, &alpha, &flags), 1);
+    EXPECT_EQ(alpha, 255);
+    EXPECT_EQ(flags, static_cast<DWORD>(LWA_ALPHA));
+    ASSERT_TRUE(IsWndResponding(w, 2 * kHangMs));
+    EXPECT_EQ(SetWndLayered(w, 0, 255, 0), 1);
+    EXPECT_FALSE(layered());
+}
+
 } // namespace

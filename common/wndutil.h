@@ -52,7 +52,9 @@ UINT LoadLayeredApi();
 int FreeLayeredApi();
 // lwaFlags nonzero (LWA_COLORKEY, LWA_ALPHA): makes the window layered and sets the
 // attributes, returning SetLayeredWindowAttributes' result. lwaFlags 0: removes the layering
-// and repaints, returning 1. 0 when SetLayeredWindowAttributes is not available.
+// and repaints, returning 1. 0 when SetLayeredWindowAttributes is not available. The layered
+// style of a window of another thread changes only when the window answers within 100 ms
+// (the change waits for its thread): else 0, nothing set, and a removal makes it show opaque.
 int SetWndLayered(HWND hwnd, COLORREF key, UINT alpha, DWORD lwaFlags);
 // GetLayeredWindowAttributes; outputs may be null and stay untouched on failure (0).
 int GetWndLayered(HWND hwnd, COLORREF* key, BYTE* alpha, DWORD* lwaFlags);

@@ -63,11 +63,16 @@ void EndWheelAlpha() {
     g_fx.wheelWnd = nullptr;
 }
 
+// BringWindowToTop without waiting for the window's thread.
+void BringToTop(HWND wnd) {
+    SetWndPosNoWait(wnd, HWND_TOP, 0);
+}
+
 void EndWheelEffect() {
     HWND prev = g_fx.prevForeWnd;
     if (IsWnd(prev) && prev != g_fx.wheelWnd &&
         prev != ZOrderSearch(g_fx.wheelWnd, ZOwner, 0, false) && prev == GetForegroundWindow())
-        BringWindowToTop(prev);
+        BringToTop(prev);
     g_fx.prevForeWnd = nullptr;
     EndWheelAlpha();
 }
@@ -77,19 +82,31 @@ void ApplyTempAlpha() {
     g_fx.wheelApplied = SetWndAlpha(g_fx.wheelWnd, static_cast<UINT>(g_fx.wheelAlphaNow));
 }
 
-void UndoClickThrough(HWND wnd, HWND raise) {
-    SetExStyle(wnd, ExStyle(wnd) & ~kExTransparent);
-    SetWindowPos(wnd, HWND_NOTOPMOST, 0, 0, 0, 0, kKeepPlace);
-    if (raise && raise != wnd) BringWindowToTop(raise);
+// The style change waits for the window's thread: a window that does not answer only leaves
+// the topmost band and shows opaque, both without waiting, and keeps its property, so that a
+// later toggle or the next start undoes the rest. False then.
+bool UndoClickThrough(HWND wnd, HWND raise) {
+    const bool answers = WndAnswers(wnd);
+    if (answers) SetExStyle(wnd, ExStyle(wnd) & ~kExTransparent);
+    SetWndPosNoWait(wnd, HWND_NOTOPMOST, kKeepPlace);
+    if (raise && raise != wnd) BringToTop(raise);
+    if (!answers) {
+        SetWndAlpha(wnd, 255);
+        return false;
+    }
     SetWndLayered(wnd, 0, 255, 0);
     RemovePropW(wnd, kClickThroughProp);
+    return true;
 }
 
-void MakeClickThrough(HWND wnd) {
+// Only a window that answers is changed; false when it does not.
+bool MakeClickThrough(HWND wnd) {
+    if (!WndAnswers(wnd)) return false;
     SetPropW(wnd, kClickThroughProp, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(1)));
     SetExStyle(wnd, ExStyle(wnd) | kExTransparent);
-    SetWindowPos(wnd, HWND_TOPMOST, 0, 0, 0, 0, kKeepPlace);
+    SetWndPosNoWait(wnd, HWND_TOPMOST, kKeepPlace);
     g_fx.clickThroughWnd = wnd;
+    return true;
 }
 
 // `target` null: the hotkey on the foreground window; otherwise the system-menu click on T
@@ -100,8 +117,7 @@ void ToggleClickThrough(HWND target, HWND fore) {
     if (hotkey && (Has(Paused) || IsWnd(g_fx.movingWnd))) return;
     if (IsWnd(g_fx.clickThroughWnd)) {
         HWND front = hotkey ? GetForegroundWindow() : fore;
-        UndoClickThrough(g_fx.clickThroughWnd, front);
-        g_fx.clickThroughWnd = nullptr;
+        if (UndoClickThrough(g_fx.clickThroughWnd, front)) g_fx.clickThroughWnd = nullptr;
         return;
     }
     g_fx.clickThroughWnd = nullptr;
@@ -113,15 +129,15 @@ void ToggleClickThrough(HWND target, HWND fore) {
     bool takeOver = x == g_fx.wheelWnd && g_fx.wheelApplied != 0 && g_fx.wheelApplied != 255;
     if (!MayClickThrough(ExStyle(x), takeOver)) return;
     if (takeOver) {
+        if (!MakeClickThrough(x)) return;
         g_fx.wheelWnd = nullptr;
         g_fx.prevForeWnd = nullptr;
         g_fx.wheelApplied = 0;
-        MakeClickThrough(x);
         return;
     }
     if (hotkey && x == g_fx.shell->desktop) return;
-    MakeClickThrough(x);
-    SetWndAlpha(x, static_cast<UINT>(InitialAlphaOf(g_MainSettings.MainFlag)));
+    if (MakeClickThrough(x))
+        SetWndAlpha(x, static_cast<UINT>(InitialAlphaOf(g_MainSettings.MainFlag)));
 }
 
 BOOL CALLBACK UndoStray(HWND wnd, LPARAM) {
@@ -179,8 +195,7 @@ void StepTakenWindow(const ReportPlace& at, int delta) {
         return;
     }
     // Both options were switched off meanwhile and no middle click can end it: end it now.
-    if (IsWnd(g_fx.prevForeWnd) && g_fx.prevForeWnd != g_fx.wheelWnd)
-        BringWindowToTop(g_fx.prevForeWnd);
+    if (IsWnd(g_fx.prevForeWnd) && g_fx.prevForeWnd != g_fx.wheelWnd) BringToTop(g_fx.prevForeWnd);
     g_fx.prevForeWnd = nullptr;
     EndWheelAlpha();
 }
@@ -299,14 +314,13 @@ void OnNcMiddleUp(int hitTest, const ReportPlace& at) {
     case NcSinkOne:
         if (IsWndResponding(at.top, 100) && RaiseInBand(w) == w) {
             HWND below = ZOrderSearch(w, ZBelow, WS_VISIBLE, true);
-            if (below && below != w)
-                SetWindowPos(w, below, 0, 0, 0, 0, kKeepPlace | SWP_NOSENDCHANGING);
+            if (below && below != w) SetWndPosNoWait(w, below, kKeepPlace | SWP_NOSENDCHANGING);
         }
         break;
     case NcTopmost:
         if (topLevel && IsWndResponding(w, 100)) {
             HWND band = (ExStyle(w) & kExTopmost) ? HWND_NOTOPMOST : HWND_TOPMOST;
-            SetWindowPos(w, band, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
+            SetWndPosNoWait(w, band, SWP_NOACTIVATE);
         }
         break;
     case NcNothing:
@@ -352,8 +366,7 @@ void OnClickThroughHotkey() {
 
 void EndClickThroughOnActivate(HWND wnd) {
     if (!wnd || wnd != g_fx.clickThroughWnd || KeyDown(VK_SHIFT) || KeyDown(VK_CONTROL)) return;
-    if (IsWnd(wnd)) UndoClickThrough(wnd, nullptr);
-    g_fx.clickThroughWnd = nullptr;
+    if (!IsWnd(wnd) || UndoClickThrough(wnd, nullptr)) g_fx.clickThroughWnd = nullptr;
 }
 
 void SetMovingWnd(HWND wnd) {

@@ -1,10 +1,17 @@
 #include "main/window_commands_win.h"
+
+#include "common/wndutil.h"
 #include "main/program_start.h"
 
 namespace {
 
 constexpr UINT kBandFlags =
     SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOOWNERZORDER | SWP_NOSENDCHANGING;
+constexpr UINT kAnswerMs = 100;
+
+bool OwnThread(HWND wnd) {
+    return GetWindowThreadProcessId(wnd, nullptr) == GetCurrentThreadId();
+}
 
 bool IsTopmost(HWND wnd) {
     return wnd && (GetWindowLongPtrW(wnd, GWL_EXSTYLE) & WS_EX_TOPMOST);
@@ -39,6 +46,15 @@ bool IsExistingFile(void*, const wchar_t* path) {
 
 } // namespace
 
+bool WndAnswers(HWND wnd) {
+    return OwnThread(wnd) || IsWndResponding(wnd, kAnswerMs);
+}
+
+BOOL SetWndPosNoWait(HWND wnd, HWND insertAfter, UINT flags) {
+    if (!OwnThread(wnd)) flags |= SWP_ASYNCWINDOWPOS;
+    return SetWindowPos(wnd, insertAfter, 0, 0, 0, 0, flags | SWP_NOSIZE | SWP_NOMOVE);
+}
+
 HWND ZOrderSearch(HWND wnd, int mode, DWORD requiredStyle, bool nonEmpty) {
     bool child = wnd && (GetWindowLongPtrW(wnd, GWL_STYLE) & WS_CHILD);
     if (mode == ZOwner) return child ? nullptr : GetParent(wnd);
@@ -58,9 +74,11 @@ HWND ZOrderSearch(HWND wnd, int mode, DWORD requiredStyle, bool nonEmpty) {
 
 HWND RaiseInBand(HWND wnd) {
     HWND top = ZOrderSearch(wnd, ZTop, WS_VISIBLE, true);
-    if (top && top != wnd) {
+    if (top && top != wnd && WndAnswers(wnd)) {
+        // The first move waits for wnd's thread, which has just answered, so that the second
+        // (posted to top's thread) cannot overtake it.
         SetWindowPos(wnd, top, 0, 0, 0, 0, kBandFlags);
-        SetWindowPos(top, wnd, 0, 0, 0, 0, kBandFlags);
+        SetWndPosNoWait(top, wnd, kBandFlags);
     }
     return top;
 }
@@ -69,9 +87,9 @@ BOOL SendToBandBottom(HWND wnd) {
     if (IsTopmost(wnd)) {
         HWND last = ZOrderSearch(wnd, ZBottom, WS_VISIBLE, true);
         if (!last || last == wnd) return FALSE;
-        return SetWindowPos(wnd, last, 0, 0, 0, 0, kBandFlags);
+        return SetWndPosNoWait(wnd, last, kBandFlags);
     }
-    return SetWindowPos(wnd, HWND_BOTTOM, 0, 0, 0, 0, kBandFlags);
+    return SetWndPosNoWait(wnd, HWND_BOTTOM, kBandFlags);
 }
 
 DWORD RunProgram(const wchar_t* commandLine, const wchar_t* argument) {

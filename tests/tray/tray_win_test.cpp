@@ -525,6 +525,81 @@ TEST_F(Tray, ClickThroughEndsOnActivationExitAndTheNextStart) {
     EXPECT_TRUE(isOwn()) << std::hex << GetWindowLongPtrW(target, GWL_EXSTYLE);
 }
 
+// Click-through on a window whose thread hangs: the style change would wait for that thread,
+// so the program asks it first with a bound and moves it without waiting. Each time the
+// program is seen to go on (a mute toggled by its icon, its own exit) while the window still
+// hangs. (Windows waits in these calls as Wine does: Wine sends a style change of another
+// process's window to its thread.) The middle click on the system-menu icon turns it on; the
+// hotkey, posted as the system posts it, turns it off, since clicks go through the window.
+TEST_F(Tray, AHungWindowHoldsTheProgramUpNeitherAtTheToggleNorAtItsExit) {
+    HWND wnd = StartWithIcon();
+    ASSERT_NE(wnd, nullptr);
+    Probe probe;
+    ASSERT_TRUE(probe.Start());
+    HWND target = probe.CreateTop({300, 200, 700, 500}, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 1);
+    HWND other = probe.CreateTop({750, 200, 1000, 400});
+    ASSERT_NE(target, nullptr);
+    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(probe.Foreground(other));
+    const LONG_PTR ownEx = GetWindowLongPtrW(target, GWL_EXSTYLE);
+    RECT r;
+    GetWindowRect(target, &r);
+    const int captionY = r.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2;
+    const int iconX = r.left + GetSystemMetrics(SM_CXFRAME) + 8;
+    ASSERT_EQ(SendMessageW(target, WM_NCHITTEST, 0, MAKELPARAM(iconX, captionY)), HTSYSMENU);
+    auto turnOn = [&] {
+        ASSERT_TRUE(MouseMove(iconX, captionY));
+        PostMessageW(wnd, kGetMsgReport, MAKEWPARAM(WM_NCMBUTTONDOWN, HTSYSMENU),
+                     MAKELPARAM(iconX, captionY));
+        PostMessageW(wnd, kGetMsgReport, MAKEWPARAM(WM_NCMBUTTONUP, HTSYSMENU),
+                     MAKELPARAM(iconX, captionY));
+    };
+    auto hotkey = [&] { PostMessageW(wnd, WM_HOTKEY, 2, 0); }; // HkLayTop
+    auto ex = [&] { return GetWindowLongPtrW(target, GWL_EXSTYLE); };
+    // All of it: the program is done with the window before its thread hangs.
+    auto isClickThrough = [&] {
+        BYTE alpha = 0;
+        DWORD flags = 0;
+        return (ex() & WS_EX_TRANSPARENT) && (ex() & WS_EX_TOPMOST) && (ex() & WS_EX_LAYERED) &&
+               GetLayeredWindowAttributes(target, nullptr, &alpha, &flags) && alpha == 125;
+    };
+    auto answersWithin = [&](UINT ms) {
+        DWORD_PTR res = 0;
+        return SendMessageTimeoutW(target, WM_NULL, 0, 0, SMTO_NORMAL, ms, &res) != 0;
+    };
+    auto stillHung = [&] { return !answersWithin(50); };
+    constexpr DWORD kHangMs = 6000;
+
+    turnOn();
+    ASSERT_TRUE(WaitUntil(isClickThrough, kWait));
+    ASSERT_TRUE(probe.HangThread(1, kHangMs));
+    hotkey();
+    const BOOL muted = Muted();
+    ClickIcon(wnd, WM_MBUTTONDOWN); // handled after the hotkey
+    EXPECT_TRUE(WaitUntil([&] { return Muted() != muted; }, kWait));
+    EXPECT_TRUE(stillHung()) << "the program waited for the hung window";
+    // Without an answer the window only left the topmost band, without waiting; it is still
+    // click-through, and the next press, answered, undoes it.
+    ASSERT_TRUE(answersWithin(2 * kHangMs));
+    EXPECT_TRUE(WaitUntil([&] { return !(ex() & WS_EX_TOPMOST); }, kWait)) << std::hex << ex();
+    EXPECT_TRUE(ex() & WS_EX_TRANSPARENT) << std::hex << ex();
+    hotkey();
+    EXPECT_TRUE(WaitUntil([&] { return ex() == ownEx; }, kWait)) << std::hex << ex();
+
+    // The exit while the window hangs: the program ends; its next start undoes the rest.
+    turnOn();
+    ASSERT_TRUE(WaitUntil(isClickThrough, kWait));
+    ASSERT_TRUE(probe.HangThread(1, kHangMs));
+    PostMessageW(wnd, WM_COMMAND, 1045, 0);
+    EXPECT_TRUE(WaitUntil([&] { return !kelo.Running(); }, kWait));
+    EXPECT_TRUE(stillHung()) << "the exit waited for the hung window";
+    ASSERT_TRUE(answersWithin(2 * kHangMs));
+    shell.ForgetIcons();
+    wnd = StartWithIcon();
+    ASSERT_NE(wnd, nullptr);
+    EXPECT_TRUE(WaitUntil([&] { return ex() == ownEx; }, kWait)) << std::hex << ex();
+}
+
 bool IsAbove(HWND a, HWND b) {
     for (HWND w = GetWindow(a, GW_HWNDNEXT); w; w = GetWindow(w, GW_HWNDNEXT))
         if (w == b) return true;

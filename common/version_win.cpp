@@ -6,6 +6,7 @@
 
 #include "common/heap.h"
 #include "common/strutil.h"
+#include "common/system_dll.h"
 
 namespace {
 
@@ -23,14 +24,9 @@ QueryFn g_query;
 bool BindVersion() {
     if (g_query)
         return true;
-    // The full system path: a bare name would be searched in the folder of whatever program
+    // From the system folder: a bare name would be searched in the folder of whatever program
     // the hook DLL runs in.
-    WCHAR path[MAX_PATH + 16];
-    const UINT n = GetSystemDirectoryW(path, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH)
-        return false;
-    CopyStringN(path + n, L"\\version.dll", 16);
-    HMODULE module = LoadLibraryW(path);
+    HMODULE module = LoadSystemLibrary(L"version.dll");
     if (!module)
         return false;
     auto size = reinterpret_cast<SizeFn>(

@@ -68,6 +68,13 @@ int ReadTitle(void* ctx, char* buf, int cap) {
     return n;
 }
 
+bool IsReadableRun(const MEMORY_BASIC_INFORMATION& info) {
+    constexpr DWORD kReadable = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY |
+                                PAGE_EXECUTE_READ | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+    return info.State == MEM_COMMIT && (info.Protect & kReadable) &&
+           !(info.Protect & (PAGE_GUARD | PAGE_NOACCESS)) && info.RegionSize > 0;
+}
+
 } // namespace
 
 bool OpenRuleImage(const wchar_t* stem, unsigned counter, RuleView* view) {
@@ -84,8 +91,10 @@ bool OpenRuleImage(const wchar_t* stem, unsigned counter, RuleView* view) {
     CloseHandle(map);
     if (!base)
         return false;
+    // Another process may have made the section with pages only reserved: reading them faults
+    // on Windows. The matcher's bound is the committed, readable run at the start.
     MEMORY_BASIC_INFORMATION info;
-    if (!VirtualQuery(base, &info, sizeof info) || info.RegionSize == 0) {
+    if (!VirtualQuery(base, &info, sizeof info) || !IsReadableRun(info)) {
         UnmapViewOfFile(base);
         return false;
     }

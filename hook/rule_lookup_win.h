@@ -30,8 +30,9 @@ struct RuleView {
 };
 
 // Maps the image of stem (KELO_RULE_STEM_WHEEL or KELO_RULE_STEM_WINDOW from common/rules.h)
-// and counter read-only; the mapping handle is closed at once. Returns false (and an empty
-// view) when the image does not exist or cannot be mapped.
+// and counter read-only; the mapping handle is closed at once. The view's size is the run of
+// committed, readable pages at its start. Returns false (and an empty view) when the image does
+// not exist, cannot be mapped or its first page is not committed and readable.
 bool OpenRuleImage(const wchar_t* stem, unsigned counter, RuleView* view);
 // Unmaps a view from OpenRuleImage and empties it; an empty view is left alone.
 void CloseRuleImage(RuleView* view);

@@ -80,6 +80,37 @@ TEST_F(RuleLookup, OpensOnlyThePublishedCounter) {
     CloseRuleImage(&view);  // an empty view is left alone
 }
 
+// A section of the image's name whose pages are only reserved, as another process could make
+// it: Windows faults on a read of such a page, so no lookup may read one. (Wine maps reserved
+// pages readable and would not fault, but it reports them as reserved as Windows does, which
+// is what the check reads.) Once the first page is committed, the view ends with it.
+TEST_F(RuleLookup, PagesThatAreOnlyReservedAreNeverRead) {
+    wchar_t name[96];
+    ASSERT_GT(FormatRuleImageName(
+                  name, 96, KELO_RULE_STEM_WHEEL,
+                  static_cast<uint32_t>(reinterpret_cast<uintptr_t>(GetDesktopWindow())), 203),
+              0);
+    constexpr DWORD kSectionSize = 16 * 4096;
+    HANDLE section = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE | SEC_RESERVE,
+                                        0, kSectionSize, name);
+    ASSERT_NE(section, nullptr);
+    RuleView view;
+    EXPECT_FALSE(OpenRuleImage(KELO_RULE_STEM_WHEEL, 203, &view));
+    EXPECT_EQ(view.base, nullptr);
+    uint32_t value = 0;
+    EXPECT_EQ(LookupWheelRule(wnd, 203, g_local.exePath, g_local.exeNamePos, &value, nullptr), 0u);
+
+    void* writable = MapViewOfFile(section, FILE_MAP_WRITE, 0, 0, 0);
+    ASSERT_NE(writable, nullptr);
+    ASSERT_NE(VirtualAlloc(writable, 4096, MEM_COMMIT, PAGE_READWRITE), nullptr);
+    ASSERT_TRUE(OpenRuleImage(KELO_RULE_STEM_WHEEL, 203, &view));
+    EXPECT_EQ(view.size, 4096u) << "the committed page only, not the section's " << kSectionSize;
+    EXPECT_EQ(MatchRuleImageWnd(wnd, &view, nullptr, 0, &value, nullptr), 0u);
+    CloseRuleImage(&view);
+    UnmapViewOfFile(writable);
+    CloseHandle(section);
+}
+
 TEST_F(RuleLookup, WheelLookupIsCachedPerWindowAndCounter) {
     Image img(dir, "0x81|0x333|0|Hello|-1||0|\r\n", 211);
     ASSERT_NE(img.handle, nullptr);

@@ -630,6 +630,7 @@ void OnDestroy() {
 } // namespace
 
 UINT g_notifyMsgId;
+UINT g_pingMsgId;
 
 INT_PTR CALLBACK MainDialogProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_HOTKEY || (msg >= KHM_GETMSG && msg <= KHM_LLMOUSE))
@@ -688,6 +689,10 @@ INT_PTR CALLBACK MainDialogProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam
     }
     if (msg == g_notifyMsgId && msg != 0) {
         OnNotify(wParam);
+        return TRUE;
+    }
+    if (msg == g_pingMsgId && msg != 0) {
+        SetWindowLongPtrW(wnd, DWLP_MSGRESULT, kInstancePingAnswer);
         return TRUE;
     }
     if (msg == g_main.taskbarCreatedMsg && msg != 0) {

@@ -23,6 +23,12 @@ enum NotifyCode : unsigned {
 
 constexpr WChar kInstanceMutexStem[] = KW("KeloWnd64");
 
+// Sent, not posted, by a start to the main window of what may be the running copy, which
+// answers with kInstancePingAnswer: a process that only holds the mutex's name has no such
+// window, so it does not stop the start.
+constexpr WChar kInstancePingMsgName[] = KW("KeloInstancePing");
+constexpr intptr_t kInstancePingAnswer = 0x4B656C6F;
+
 // Writes "KeloWnd64 <desktop>" (the desktop window handle as a signed 32-bit decimal, so each
 // desktop has its own mutex) into buf of size units. Returns the length, 0 if it does not fit.
 inline int FormatInstanceMutexName(WChar* buf, int size, int32_t desktop) {

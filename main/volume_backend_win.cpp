@@ -2,8 +2,7 @@
 // from 6.0 on.
 #include "main/volume_backend_win.h"
 
-#include <mmsystem.h>
-
+#include "common/system_dll.h"
 #include "common/version.h"
 #include "main/volume_backend.h"
 #include "volume/sndctl64.h"
@@ -107,9 +106,11 @@ struct MixerState {
     MixerBalance balance;
 };
 MixerState g_mixer = {nullptr, kNone, 0, {kNone, 0, 0, 0, 0, {}}, {kNone, 0, 0, 0, 0, {}}, {}};
+// Bound whenever g_mixer.mixer is open.
+const MixerApi* g_mx;
 
 void MixerClose() {
-    if (g_mixer.mixer) mixerClose(g_mixer.mixer);
+    if (g_mixer.mixer) g_mx->close(g_mixer.mixer);
     g_mixer.mixer = nullptr;
     g_mixer.mixerId = kNone;
     g_mixer.volume.id = kNone;
@@ -127,7 +128,7 @@ bool FindControl(HMIXER mixer, const MIXERLINEW& line, DWORD type, MixerControl*
     lc.cbmxctrl = sizeof control;
     lc.pamxctrl = &control;
     out->id = kNone;
-    if (mixerGetLineControlsW(reinterpret_cast<HMIXEROBJ>(mixer), &lc,
+    if (g_mx->getLineControls(reinterpret_cast<HMIXEROBJ>(mixer), &lc,
                               MIXER_OBJECTF_HMIXER | MIXER_GETLINECONTROLSF_ONEBYTYPE) !=
         MMSYSERR_NOERROR)
         return false;
@@ -142,19 +143,21 @@ bool FindControl(HMIXER mixer, const MIXERLINEW& line, DWORD type, MixerControl*
 }
 
 int MixerOpen(uint32_t mixerId, HWND wnd) {
-    UINT devices = mixerGetNumDevs();
+    g_mx = BindMixerApi();
+    if (!g_mx) return 0;
+    UINT devices = g_mx->getNumDevs();
     if (g_mixer.mixer && devices == g_mixer.devices && mixerId == g_mixer.mixerId) return 1;
     MixerClose();
     HMIXER mixer = nullptr;
-    if (mixerOpen(&mixer, mixerId & 0xFFFF, reinterpret_cast<DWORD_PTR>(wnd), 0,
-                  wnd ? CALLBACK_WINDOW : 0) != MMSYSERR_NOERROR)
+    if (g_mx->open(&mixer, mixerId & 0xFFFF, reinterpret_cast<DWORD_PTR>(wnd), 0,
+                   wnd ? CALLBACK_WINDOW : 0) != MMSYSERR_NOERROR)
         return 0;
     DWORD type = mixerId >> 16;
     bool known = (type >= 1 && type <= 8) || (type >= 0x1001 && type <= 0x100A);
     MIXERLINEW line = {};
     line.cbStruct = sizeof line;
     line.dwComponentType = known ? type : MIXERLINE_COMPONENTTYPE_DST_SPEAKERS;
-    bool haveLine = mixerGetLineInfoW(reinterpret_cast<HMIXEROBJ>(mixer), &line,
+    bool haveLine = g_mx->getLineInfo(reinterpret_cast<HMIXEROBJ>(mixer), &line,
                                       MIXER_OBJECTF_HMIXER | MIXER_GETLINEINFOF_COMPONENTTYPE) ==
                     MMSYSERR_NOERROR;
     bool volume =
@@ -162,7 +165,7 @@ int MixerOpen(uint32_t mixerId, HWND wnd) {
     bool mute = haveLine && FindControl(mixer, line, MIXERCONTROL_CONTROLTYPE_MUTE, &g_mixer.mute);
     g_mixer.balance.savedMax = 0;
     if (!volume && !mute) {
-        mixerClose(mixer);
+        g_mx->close(mixer);
         return 0;
     }
     g_mixer.mixer = mixer;
@@ -188,8 +191,8 @@ MMRESULT ControlDetails(const MixerControl& c, DWORD channels, DWORD* values, bo
     d.cbDetails = sizeof(DWORD);
     d.paDetails = values;
     HMIXEROBJ obj = reinterpret_cast<HMIXEROBJ>(g_mixer.mixer);
-    return write ? mixerSetControlDetails(obj, &d, MIXER_OBJECTF_HMIXER)
-                 : mixerGetControlDetailsW(obj, &d, MIXER_OBJECTF_HMIXER);
+    return write ? g_mx->setControlDetails(obj, &d, MIXER_OBJECTF_HMIXER)
+                 : g_mx->getControlDetails(obj, &d, MIXER_OBJECTF_HMIXER);
 }
 
 int MixerStep(int delta, int steps) {

@@ -5,9 +5,12 @@
 
 #include <commctrl.h>
 
+#include "common/instance_lock_win.h"
 #include "common/strutil.h"
+#include "common/system_dll.h"
 #include "common/version.h"
 #include "common/wndutil.h"
+#include "main/instance_name_win.h"
 #include "main/notify.h"
 #include "settings/app_win.h"
 #include "settings/key_capture_win.h"
@@ -18,15 +21,23 @@ namespace {
 
 constexpr unsigned long kVolumeDllVersion = 0x00010048; // 1.72
 
+// Whether to post at all: another process holding the name only makes the posts go unread.
 bool MainProgramRuns() {
-    wchar_t name[40];
-    FormatInstanceMutexName(name, 40,
-                            static_cast<int32_t>(reinterpret_cast<INT_PTR>(GetDesktopWindow())));
-    HANDLE m = OpenMutexW(MUTEX_ALL_ACCESS, FALSE, name);
+    wchar_t name[MAX_PATH];
+    if (!MainInstanceMutexName(name, MAX_PATH)) return false;
+    HANDLE m = OpenMutexW(SYNCHRONIZE, FALSE, name);
     if (m) CloseHandle(m);
     return m != nullptr;
 }
 
+// A running copy is there within moments of its mutex; one in its start-up (a version
+// message box, say) or one that hangs is waited for this long at most.
+constexpr unsigned kFindCopyMs = 3000;
+
+// A window of a running copy of the settings program: shown and answering.
+bool CopyWindowAnswersNull(HWND wnd) {
+    return IsWindowVisible(wnd) && IsWndResponding(wnd, 1000);
+}
 
 // Product name, blank, product version, then string 9 (cut to the buffer); empty when the
 // version resource gives nothing.
@@ -129,13 +140,13 @@ int RunSettingsFrame(int startPage) {
 } // namespace
 
 int WINAPI wWinMain(HINSTANCE module, HINSTANCE, PWSTR, int) {
+    RestrictLibrarySearch();
     g_App.module = module;
     wchar_t mutexName[40];
     FormatSettingsMutexName(mutexName, 40,
                             static_cast<int32_t>(reinterpret_cast<INT_PTR>(GetDesktopWindow())));
-    HANDLE mutex = CreateMutexW(nullptr, FALSE, mutexName);
-    if (mutex && GetLastError() == ERROR_ALREADY_EXISTS) {
-        CloseHandle(mutex);
+    InstanceLock lock;
+    if (!TakeInstanceLock(mutexName, CopyWindowAnswersNull, kFindCopyMs, &lock, nullptr)) {
         MessageBeep(0);
         wchar_t title[64];
         FrameTitle(title, 64);
@@ -177,7 +188,7 @@ int WINAPI wWinMain(HINSTANCE module, HINSTANCE, PWSTR, int) {
 
     Notify(code == 1 ? KNM_SETTINGSSAVED : KNM_SETTINGSCLOSED);
     FreeLayeredApi();
-    if (mutex) CloseHandle(mutex);
+    ReleaseInstanceLock(&lock);
     return code;
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "common/system_dll.h"
 #include "settings/resource.h"
 
 namespace {
@@ -304,7 +305,7 @@ void EnableTabTexture(HWND frame) {
     static bool tried = false;
     if (!tried) {
         tried = true;
-        if (HMODULE ux = LoadLibraryW(L"uxtheme.dll"))
+        if (HMODULE ux = LoadSystemLibrary(L"uxtheme.dll"))
             fn = reinterpret_cast<Fn>(
                 reinterpret_cast<void*>(GetProcAddress(ux, "EnableThemeDialogTexture")));
     }

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "main/instance_name_win.h"
 #include "main/notify.h"
 #include "settings/setdlg_fixture_win_test.h"
+#include "settings/startup.h"
 #include "tests/harness/hook_exports.h"
 
 using namespace harness;
@@ -21,10 +23,9 @@ constexpr char kDefaults[] =
 struct FakeMainProgram {
     HANDLE mutex;
     FakeMainProgram() {
-        wchar_t name[40];
-        FormatInstanceMutexName(
-            name, 40, static_cast<int32_t>(reinterpret_cast<INT_PTR>(GetDesktopWindow())));
-        mutex = CreateMutexW(nullptr, FALSE, name);
+        wchar_t name[MAX_PATH];
+        mutex =
+            MainInstanceMutexName(name, MAX_PATH) ? CreateMutexW(nullptr, FALSE, name) : nullptr;
     }
     ~FakeMainProgram() { CloseHandle(mutex); }
 };
@@ -184,6 +185,30 @@ TEST_F(Frame, SecondStartBringsTheFirstToTheFrontAndEnds) {
     EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == frame; }, kWait));
     EXPECT_TRUE(proc.Running());
     EXPECT_EQ(Leave(frame, IDCANCEL), 2u);
+}
+
+// Another process that only holds the settings program's mutex name, owning it or not, does
+// not keep the settings from opening; the next start finds this copy and brings it forward.
+TEST_F(Frame, AProcessThatOnlyHoldsTheNameDoesNotStopTheStart) {
+    wchar_t stem[40], name[MAX_PATH];
+    ASSERT_GT(FormatSettingsMutexName(
+                  stem, 40, static_cast<int32_t>(reinterpret_cast<INT_PTR>(GetDesktopWindow()))),
+              0);
+    ASSERT_GT(PrivateObjectName(stem, name, MAX_PATH), 0);
+    for (BOOL owning : {FALSE, TRUE}) {
+        SCOPED_TRACE(owning ? "the holder owns the mutex" : "the holder does not own it");
+        HANDLE m = CreateMutexW(nullptr, owning, name);
+        ASSERT_TRUE(m);
+        HWND frame = Start();
+        ASSERT_TRUE(frame) << "no frame: the start took the holder for a running copy";
+        CallCount second = RunCountingCalls(dir.File(L"KSetDlg64.exe"), L"", dir.path(),
+                                            L"user32.dll", "MessageBeep", kWait);
+        ASSERT_TRUE(second.ok);
+        EXPECT_EQ(second.calls, 1) << "the next start found this copy";
+        EXPECT_EQ(Leave(frame, IDCANCEL), 2u);
+        if (owning) ReleaseMutex(m);
+        CloseHandle(m);
+    }
 }
 
 TEST_F(Frame, ControlCodesOnlyWhenTheMainProgramRuns) {

@@ -4,8 +4,7 @@
 
 #include <initializer_list>
 
-#include <mmsystem.h>
-
+#include "common/system_dll.h"
 #include "settings/app_win.h"
 #include "settings/page_common_win.h"
 #include "settings/page_other.h"
@@ -54,13 +53,14 @@ bool MainProgramPath(wchar_t (&path)[MAX_PATH]) {
 
 // Mixer device 0 with a speaker volume control: the volume functions can work.
 bool ProbeAudio() {
+    const MixerApi* mx = BindMixerApi();
     HMIXER mixer;
-    if (mixerOpen(&mixer, 0, 0, 0, MIXER_OBJECTF_MIXER) != MMSYSERR_NOERROR) return false;
+    if (!mx || mx->open(&mixer, 0, 0, 0, MIXER_OBJECTF_MIXER) != MMSYSERR_NOERROR) return false;
     MIXERLINEW line{};
     line.cbStruct = sizeof line;
     line.dwComponentType = MIXERLINE_COMPONENTTYPE_DST_SPEAKERS;
-    bool ok = mixerGetLineInfoW(reinterpret_cast<HMIXEROBJ>(mixer), &line,
-                                MIXER_GETLINEINFOF_COMPONENTTYPE) == MMSYSERR_NOERROR;
+    bool ok = mx->getLineInfo(reinterpret_cast<HMIXEROBJ>(mixer), &line,
+                              MIXER_GETLINEINFOF_COMPONENTTYPE) == MMSYSERR_NOERROR;
     if (ok) {
         MIXERCONTROLW control{};
         MIXERLINECONTROLSW lc{};
@@ -70,20 +70,21 @@ bool ProbeAudio() {
         lc.cControls = 1;
         lc.cbmxctrl = sizeof control;
         lc.pamxctrl = &control;
-        ok = mixerGetLineControlsW(reinterpret_cast<HMIXEROBJ>(mixer), &lc,
-                                   MIXER_GETLINECONTROLSF_ONEBYTYPE) == MMSYSERR_NOERROR;
+        ok = mx->getLineControls(reinterpret_cast<HMIXEROBJ>(mixer), &lc,
+                                 MIXER_GETLINECONTROLSF_ONEBYTYPE) == MMSYSERR_NOERROR;
     }
-    mixerClose(mixer);
+    mx->close(mixer);
     return ok;
 }
 
 // Lists the mixer devices (before Vista); false when there is none.
 bool ListMixers(HWND combo) {
-    const UINT n = mixerGetNumDevs();
+    const MixerApi* mx = BindMixerApi();
+    const UINT n = mx ? mx->getNumDevs() : 0;
     UINT listed = 0;
     for (UINT i = 0; i < n; ++i) {
         MIXERCAPSW caps{};
-        if (mixerGetDevCapsW(i, &caps, sizeof caps) != MMSYSERR_NOERROR) continue;
+        if (mx->getDevCaps(i, &caps, sizeof caps) != MMSYSERR_NOERROR) continue;
         SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(caps.szPname));
         ++listed;
     }

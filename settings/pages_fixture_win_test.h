@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+#include "main/instance_name_win.h"
 #include "main/notify.h"
 
 namespace setdlg {
@@ -20,10 +21,9 @@ constexpr int kPicker = 1177, kTitle = 1173, kFile = 1174, kClass = 1176, kBitne
 struct FakeMainProgram {
     HANDLE mutex;
     FakeMainProgram() {
-        wchar_t name[40];
-        FormatInstanceMutexName(
-            name, 40, static_cast<int32_t>(reinterpret_cast<INT_PTR>(GetDesktopWindow())));
-        mutex = CreateMutexW(nullptr, FALSE, name);
+        wchar_t name[MAX_PATH];
+        mutex =
+            MainInstanceMutexName(name, MAX_PATH) ? CreateMutexW(nullptr, FALSE, name) : nullptr;
     }
     ~FakeMainProgram() { CloseHandle(mutex); }
 };

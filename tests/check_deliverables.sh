@@ -16,6 +16,27 @@ for f in Kelo64.exe KHookW64.dll sndctl64.dll KSetDlg64.exe; do
     fi
   done < <(x86_64-w64-mingw32-objdump -p "$bin/$f" | sed -n 's/^\s*DLL Name: //p')
 done
+# The loader takes an imported DLL from the program's folder first unless the system counts it
+# among its known DLLs, so a copy planted beside a program would run in it. Only known DLLs are
+# imported, common controls through the side-by-side assembly a manifest names; everything
+# else is loaded at run time by its full path.
+known_dlls='^(kernel32|user32|gdi32|advapi32|shell32|ole32|oleaut32|comdlg32|imm32|shlwapi|msvcrt|psapi)\.dll$'
+for f in Kelo64.exe KHookW64.dll sndctl64.dll KSetDlg64.exe; do
+  [ -f "$bin/$f" ] || continue
+  while read -r dll; do
+    low=$(echo "$dll" | tr 'A-Z' 'a-z')
+    if [ "$low" = comctl32.dll ]; then
+      if ! strings -a "$bin/$f" | tr -s ' \n' ' ' |
+        grep -q 'name="Microsoft.Windows.Common-Controls" version="6\.'; then
+        echo "$f imports $dll without a manifest naming common controls 6"
+        status=1
+      fi
+    elif ! echo "$low" | grep -Eq "$known_dlls"; then
+      echo "$f imports $dll, which the loader would look for in the program's folder first"
+      status=1
+    fi
+  done < <(x86_64-w64-mingw32-objdump -p "$bin/$f" | sed -n 's/^\s*DLL Name: //p')
+done
 bad=$(x86_64-w64-mingw32-nm "$bin/KHookW64.dll" | grep -E '_GLOBAL__sub_I_|__cxa_throw|__cxa_begin_catch|_Unwind_RaiseException|_ZTI' | head)
 if [ -n "$bad" ]; then
   echo "KHookW64.dll carries static constructors, exceptions or RTTI:"

@@ -4,6 +4,7 @@
 #include "hook/snap/snap_targets_win.h"
 
 #include "common/heap.h"
+#include "common/system_dll.h"
 
 namespace {
 
@@ -18,19 +19,6 @@ DwmGetWindowAttributeFn g_dwmGet;
 constexpr DWORD kDwmNcRenderingEnabled = 1;  // DWMWA_NCRENDERING_ENABLED
 constexpr DWORD kDwmExtendedFrameBounds = 9; // DWMWA_EXTENDED_FRAME_BOUNDS
 constexpr DWORD kDwmCloaked = 14;            // DWMWA_CLOAKED
-
-// The library from the system folder only: a copy planted beside a program must not be
-// loaded into it by the hook.
-HMODULE LoadDwm() {
-    wchar_t path[MAX_PATH];
-    const wchar_t name[] = L"\\dwmapi.dll";
-    UINT n = GetSystemDirectoryW(path, MAX_PATH);
-    if (n == 0 || n + sizeof name / sizeof name[0] > MAX_PATH)
-        return nullptr;
-    for (UINT i = 0; i < sizeof name / sizeof name[0]; ++i)
-        path[n + i] = name[i];
-    return LoadLibraryW(path);
-}
 
 // Rectangles of a window region, relative to the window's top-left corner, as the collection
 // wants them: a region with more pieces than fit is reduced to its shape (SnapShapeReduce), its
@@ -104,7 +92,9 @@ bool IsCloaked(HWND wnd) {
 
 int GetDwmWindowAttribute(HWND wnd, DWORD attribute, void* buf, DWORD size) {
     if (g_dwmModule == kDwmNotTried)
-        g_dwmModule = reinterpret_cast<uintptr_t>(LoadDwm());
+        // From the system folder only: a copy planted beside a program must not be loaded
+        // into it by the hook.
+        g_dwmModule = reinterpret_cast<uintptr_t>(LoadSystemLibrary(L"dwmapi.dll"));
     if (!g_dwmModule)
         return 0;
     if (!g_dwmGet) {

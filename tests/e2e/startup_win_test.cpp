@@ -5,6 +5,7 @@
 // their debugger, which counts the calls of MessageBeep.
 #include <gtest/gtest.h>
 
+#include "main/instance_name_win.h"
 #include "main/notify.h"
 #include "tests/harness/harness.h"
 
@@ -13,9 +14,8 @@ using namespace harness;
 namespace {
 
 std::wstring MutexName() {
-  wchar_t name[40];
-  FormatInstanceMutexName(name, 40, static_cast<int32_t>(reinterpret_cast<INT_PTR>(GetDesktopWindow())));
-  return name;
+  wchar_t name[MAX_PATH];
+  return MainInstanceMutexName(name, MAX_PATH) ? name : L"";
 }
 
 // Records posted by thread tid.
@@ -154,19 +154,30 @@ TEST_F(StartupTest, SecondStartBroadcastsItsCode) {
   EXPECT_TRUE(probe.NoMessage(child, msgId_, 0, 10));
 }
 
-// A copy that finds the mutex taken is a second start, whoever holds it.
-TEST_F(StartupTest, HeldMutexMakesAnyStartASecondStart) {
-  HANDLE m = CreateMutexW(nullptr, FALSE, MutexName().c_str());
-  ASSERT_TRUE(m);
-  MessageRecorder rec(msgId_);
-  Process p = StartKelo(dir_, L"-i");
-  ASSERT_TRUE(p.Wait(10000));
-  EXPECT_EQ(p.ExitCode(), 0u);
-  int i = rec.WaitFor(msgId_, 5000, From(p.tid()));
-  ASSERT_GE(i, 0);
-  EXPECT_EQ(rec.records()[i].wParam, static_cast<WPARAM>(KNM_RESETICON));
-  EXPECT_TRUE(WindowsOfProcess(p.pid()).empty());
-  CloseHandle(m);
+// Another process that only holds the mutex's name, owning it or not, stops no start: the
+// first start runs (its switch ignored), and it is the running copy the next start finds.
+TEST_F(StartupTest, AProcessThatOnlyHoldsTheNameDoesNotStopTheFirstStart) {
+  for (BOOL owning : {FALSE, TRUE}) {
+    SCOPED_TRACE(owning ? "the holder owns the mutex" : "the holder does not own it");
+    HANDLE m = CreateMutexW(nullptr, owning, MutexName().c_str());
+    ASSERT_TRUE(m);
+    Process kelo;
+    HWND dlg = StartFirst(dir_, L"-i", &kelo);
+    ASSERT_TRUE(dlg) << "no main dialog: the start took the holder for a running copy";
+    EXPECT_TRUE(kelo.Running());
+    MessageRecorder rec(msgId_);
+    CallCount again = StartSecond(L"-i");
+    EXPECT_EQ(again.exitCode, 0u);
+    EXPECT_EQ(again.calls, 1) << "beeps";
+    int i = rec.WaitFor(msgId_, 5000, From(again.tid));
+    ASSERT_GE(i, 0) << "the next start did not find the running copy";
+    EXPECT_EQ(rec.records()[i].wParam, static_cast<WPARAM>(KNM_RESETICON));
+    ASSERT_TRUE(StopKelo(kelo));
+    EXPECT_EQ(kelo.ExitCode(), 0u);
+    if (owning) ReleaseMutex(m);
+    CloseHandle(m);
+    ASSERT_FALSE(MutexExists());
+  }
 }
 
 // The switches count only in a second copy: a first start with one starts normally.

@@ -1,0 +1,55 @@
+#include "common/system_dll.h"
+
+#include "common/strutil.h"
+
+HMODULE LoadSystemLibrary(const wchar_t* name) {
+    wchar_t path[MAX_PATH];
+    const UINT n = GetSystemDirectoryW(path, MAX_PATH);
+    const int len = StringLengthW(name);
+    if (n == 0 || n + 1 + len + 1 > MAX_PATH) return nullptr;
+    path[n] = L'\\';
+    CopyStringN(path + n + 1, name, len + 1);
+    return LoadLibraryW(path);
+}
+
+void RestrictLibrarySearch() {
+    SetDllDirectoryW(L"");
+    using SetDirs = BOOL(WINAPI*)(DWORD);
+    if (HMODULE kernel = GetModuleHandleW(L"kernel32.dll"))
+        if (auto set = reinterpret_cast<SetDirs>(
+                reinterpret_cast<void*>(GetProcAddress(kernel, "SetDefaultDllDirectories"))))
+            set(LOAD_LIBRARY_SEARCH_SYSTEM32);
+}
+
+const MixerApi* BindMixerApi() {
+    static MixerApi api;
+    static int state; // 0 not tried, 1 bound, -1 failed
+    if (state) return state > 0 ? &api : nullptr;
+    state = -1;
+    HMODULE winmm = LoadSystemLibrary(L"winmm.dll");
+    if (!winmm) return nullptr;
+    struct Slot {
+        const char* name;
+        void* target;
+    };
+    const Slot slots[] = {
+        {"mixerGetNumDevs", &api.getNumDevs},
+        {"mixerGetDevCapsW", &api.getDevCaps},
+        {"mixerOpen", &api.open},
+        {"mixerClose", &api.close},
+        {"mixerGetLineInfoW", &api.getLineInfo},
+        {"mixerGetLineControlsW", &api.getLineControls},
+        {"mixerGetControlDetailsW", &api.getControlDetails},
+        {"mixerSetControlDetails", &api.setControlDetails},
+    };
+    for (const Slot& s : slots) {
+        FARPROC proc = GetProcAddress(winmm, s.name);
+        if (!proc) {
+            FreeLibrary(winmm);
+            return nullptr;
+        }
+        CopyMemory(s.target, &proc, sizeof proc);
+    }
+    state = 1;
+    return &api;
+}

@@ -17,6 +17,18 @@ void ModuleAnswerName(uint32_t pidWord, WChar out[kModuleAnswerNameSize]) {
     out[n] = 0;
 }
 
+void ModuleEventName(uint32_t nonce, WChar out[kModuleEventNameSize]) {
+    static const char kStem[] = " K_GetModule ";
+    size_t n = 0;
+    for (const char* s = kStem; *s; ++s)
+        out[n++] = static_cast<WChar>(*s);
+    for (int shift = 28; shift >= 0; shift -= 4) {
+        const unsigned d = (nonce >> shift) & 0xF;
+        out[n++] = static_cast<WChar>(d < 10 ? '0' + d : 'A' + d - 10);
+    }
+    out[n] = 0;
+}
+
 size_t ModuleAnswerLength(const char* block, size_t size) {
     if (!block) return 0;
     for (size_t i = 0; i < size; ++i)

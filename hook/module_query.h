@@ -14,6 +14,22 @@ constexpr size_t kModuleAnswerNameSize = 24;
 
 // The block's name for the low 16 bits of the owning process's id ("KeloMsgGetModule 1234").
 void ModuleAnswerName(uint32_t pidWord, WChar out[kModuleAnswerNameSize]);
+
+// The atom protocol's event, named after a fresh random nonce of each question so that no other
+// process can make it first: " K_GetModule " and eight hexadecimal digits.
+constexpr size_t kModuleEventNameSize = 22;
+void ModuleEventName(uint32_t nonce, WChar out[kModuleEventNameSize]);
+// The question's WM_NULL lParam: its number low, its event's nonce high (lParam is 64 bits
+// wide on this platform).
+inline uint64_t ModuleQuestionParam(uint32_t question, uint32_t nonce) {
+    return static_cast<uint64_t>(nonce) << 32 | question;
+}
+inline uint32_t ModuleQuestionNumber(uint64_t param) {
+    return static_cast<uint32_t>(param);
+}
+inline uint32_t ModuleQuestionNonce(uint64_t param) {
+    return static_cast<uint32_t>(param >> 32);
+}
 // The length of the path in the block: 0 when it is empty or has no terminator within size.
 size_t ModuleAnswerLength(const char* block, size_t size);
 // Copies the answer of length len into out (max bytes): whole when it is shorter than max, else

@@ -20,6 +20,18 @@ TEST(ModuleAnswer, NameFromTheLowWordOfTheProcessId) {
     EXPECT_EQ(Name(0x12345678), KW("KeloMsgGetModule 22136"));
 }
 
+TEST(ModuleAnswer, EventNameAndQuestionCarryTheNonce) {
+    WChar out[kModuleEventNameSize];
+    ModuleEventName(0x0123ABCDu, out);
+    EXPECT_EQ(std::basic_string<WChar>(out), KW(" K_GetModule 0123ABCD"));
+    ModuleEventName(0xFFFFFFFFu, out);
+    EXPECT_EQ(std::basic_string<WChar>(out), KW(" K_GetModule FFFFFFFF"));
+    EXPECT_EQ(std::basic_string<WChar>(out).size() + 1, kModuleEventNameSize);
+    const uint64_t param = ModuleQuestionParam(0xFFFFu, 0x89ABCDEFu);
+    EXPECT_EQ(ModuleQuestionNumber(param), 0xFFFFu);
+    EXPECT_EQ(ModuleQuestionNonce(param), 0x89ABCDEFu);
+}
+
 TEST(ModuleAnswer, LengthNeedsATerminatorInsideTheBlock) {
     char block[kModuleAnswerSize] = {};
     EXPECT_EQ(ModuleAnswerLength(block, sizeof block), 0u) << "no answer";

@@ -3,15 +3,39 @@
 // earlier question (one that came after its asker gave up) is deleted instead of returned.
 #include "hook/module_query_win.h"
 
+#include "common/system_dll.h"
 #include "hook/hook_shared_win.h"
 #include "hook/module_query.h"
 
 namespace {
 
-const wchar_t kQueryEventW[] = L" K_GetModule ";
 constexpr DWORD kQueryTimeoutMs = 200;
 // wParam of the question's WM_NULL, so that other WM_NULL messages are not taken for one.
 constexpr WPARAM kQueryMarker = 0x4B4D;
+
+// A random word from the system's generator, bound from the system folder in the asking
+// process only (the main or the settings program); a mix of counters where it is missing.
+uint32_t QueryNonce() {
+    using GenRandom = BOOLEAN(WINAPI*)(PVOID, ULONG);
+    static GenRandom gen;
+    static bool tried;
+    if (!tried) {
+        tried = true;
+        if (HMODULE advapi = LoadSystemLibrary(L"advapi32.dll"))
+            gen = reinterpret_cast<GenRandom>(
+                reinterpret_cast<void*>(GetProcAddress(advapi, "SystemFunction036")));
+    }
+    uint32_t nonce = 0;
+    if (gen && gen(&nonce, sizeof nonce)) return nonce;
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    uint64_t x = static_cast<uint64_t>(t.QuadPart) ^ (uint64_t{GetCurrentProcessId()} << 32) ^
+                 reinterpret_cast<uintptr_t>(&t);
+    x ^= x >> 33;
+    x *= 0xFF51AFD7ED558CCDull;
+    x ^= x >> 33;
+    return static_cast<uint32_t>(x);
+}
 
 void DropAnswer(LONG answer) {
     if (answer & 0xFFFF) GlobalDeleteAtom(static_cast<ATOM>(answer & 0xFFFF));
@@ -20,18 +44,21 @@ void DropAnswer(LONG answer) {
 LRESULT CALLBACK ModuleQueryHookProc(int code, WPARAM removal, LPARAM lParam) {
     const MSG* msg = reinterpret_cast<const MSG*>(lParam);
     if (code >= 0 && msg && msg->message == WM_NULL && msg->wParam == kQueryMarker &&
-        msg->lParam == g_shared.moduleQuerySeq) {
+        ModuleQuestionNumber(static_cast<uint64_t>(msg->lParam)) ==
+            static_cast<uint32_t>(g_shared.moduleQuerySeq)) {
         wchar_t path[MAX_PATH];
         DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
         if (n && n < MAX_PATH) {
             const ATOM atom = GlobalAddAtomW(path);
-            const LONG answer =
-                static_cast<LONG>(ModuleAnswerWord(static_cast<uint32_t>(msg->lParam), atom));
+            const LONG answer = static_cast<LONG>(
+                ModuleAnswerWord(ModuleQuestionNumber(static_cast<uint64_t>(msg->lParam)), atom));
             // A slot that is taken holds another answer: this one is not needed.
             if (atom && InterlockedCompareExchange(&g_shared.moduleQueryAtom, answer, 0) != 0)
                 GlobalDeleteAtom(atom);
         }
-        if (HANDLE event = OpenEventW(EVENT_MODIFY_STATE, FALSE, kQueryEventW)) {
+        WChar name[kModuleEventNameSize];
+        ModuleEventName(ModuleQuestionNonce(static_cast<uint64_t>(msg->lParam)), name);
+        if (HANDLE event = OpenEventW(EVENT_MODIFY_STATE, FALSE, name)) {
             SetEvent(event);
             CloseHandle(event);
         }
@@ -45,15 +72,24 @@ ATOM QueryModuleAtom(HWND wnd, DWORD thread) {
     DropAnswer(InterlockedExchange(&g_shared.moduleQueryAtom, 0));
     const uint32_t question = ModuleNextQuestion(static_cast<uint32_t>(g_shared.moduleQuerySeq));
     g_shared.moduleQuerySeq = static_cast<LONG>(question);
-    HANDLE event = CreateEventW(nullptr, FALSE, FALSE, kQueryEventW);
+    // A name that exists already was made by someone else, who could signal it at will.
+    WChar name[kModuleEventNameSize];
+    const uint32_t nonce = QueryNonce();
+    ModuleEventName(nonce, name);
+    HANDLE event = CreateEventW(nullptr, FALSE, FALSE, name);
     if (!event) return 0;
+    if (GetLastError() == ERROR_ALREADY_EXISTS) {
+        CloseHandle(event);
+        return 0;
+    }
     HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, ModuleQueryHookProc, g_local.module, thread);
     if (!hook) {
         CloseHandle(event);
         return 0;
     }
     g_shared.moduleQueryHook = hook;
-    PostMessageW(wnd, WM_NULL, kQueryMarker, static_cast<LPARAM>(question));
+    PostMessageW(wnd, WM_NULL, kQueryMarker,
+                 static_cast<LPARAM>(ModuleQuestionParam(question, nonce)));
     const DWORD r = WaitForSingleObject(event, kQueryTimeoutMs);
     CloseHandle(event);
     UnhookWindowsHookEx(hook);
@@ -86,6 +122,11 @@ int QueryModuleByMessage(HWND wnd, char* buffer, int max, UINT timeoutMs) {
     HANDLE map = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
                                     kModuleAnswerSize, name);
     if (!map) return 0;
+    // A block that exists already was made by someone else, who could write any answer into it.
+    if (GetLastError() == ERROR_ALREADY_EXISTS) {
+        CloseHandle(map);
+        return 0;
+    }
     int result = 0;
     if (char* view =
             static_cast<char*>(MapViewOfFile(map, FILE_MAP_WRITE, 0, 0, kModuleAnswerSize))) {

@@ -5,6 +5,7 @@
 #include <shellapi.h>
 
 #include "common/config.h"
+#include "common/ini_file.h"
 #include "common/version.h"
 #include "main/main_state.h"
 #include "main/resource.h"
@@ -204,8 +205,10 @@ void LoadIconBitmaps(HINSTANCE module, bool fromFiles) {
     for (int i = 0; i < StripCount; ++i) {
         const StripFile& s = kStrips[i];
         HANDLE image = nullptr;
-        if (fromFiles)
-            image = LoadImageW(nullptr, s.file, IMAGE_BITMAP, s.width, kIconSize, LR_LOADFROMFILE);
+        // Beside the program, whatever the current folder is.
+        wchar_t path[MAX_PATH];
+        if (fromFiles && ProgramFolderFile(s.file, path, MAX_PATH))
+            image = LoadImageW(nullptr, path, IMAGE_BITMAP, s.width, kIconSize, LR_LOADFROMFILE);
         if (!image)
             image = LoadImageW(module, MAKEINTRESOURCEW(s.resource), IMAGE_BITMAP, s.width,
                                kIconSize, 0);

@@ -2,6 +2,7 @@
 // from 6.0 on.
 #include "main/volume_backend_win.h"
 
+#include "common/ini_file.h"
 #include "common/system_dll.h"
 #include "common/version.h"
 #include "main/volume_backend.h"
@@ -38,7 +39,10 @@ template <class Fn> bool Bind(HMODULE module, const char* name, Fn* slot) {
 // (nothing of it ran), one that is complete stays for the life of the process.
 bool LoadSndDll() {
     if (g_dll.module) return true;
-    HMODULE module = LoadLibraryW(L"sndctl64.dll");
+    // By its full path beside the program: a search by name could find another copy first.
+    wchar_t path[MAX_PATH];
+    HMODULE module =
+        ProgramFolderFile(L"sndctl64.dll", path, MAX_PATH) ? LoadLibraryW(path) : nullptr;
     if (!module) return false;
     SndDll d = {};
     d.module = module;

@@ -243,7 +243,9 @@ BOOL Init(HWND page, const PageKind* kind) {
     // The picker's program-file query: the process path from Windows 2000 on, which needs no
     // hook DLL; the DLL stays loaded for the page's life as its older query requires.
     if (g_App.platformId >= VER_PLATFORM_WIN32_NT) {
-        p->hookDll = LoadLibraryW(L"KHookW64.dll");
+        wchar_t path[MAX_PATH];
+        p->hookDll =
+            ProgramFolderFile(L"KHookW64.dll", path, MAX_PATH) ? LoadLibraryW(path) : nullptr;
         if (g_App.osMajor >= 5)
             p->query = GetWndProcessPathW;
         else if (p->hookDll)

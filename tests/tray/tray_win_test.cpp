@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -122,9 +123,10 @@ class Tray : public ::testing::Test {
     static float Level() { return audio->devices[0].master; }
     static BOOL Muted() { return audio->devices[0].mute; }
 
-    // Starts the program and waits for its icon.
-    HWND StartWithIcon() {
-        kelo = StartKelo(dir);
+    // Starts the program (in the current folder `cwd`, its own by default) and waits for its
+    // icon.
+    HWND StartWithIcon(const std::wstring& cwd = L"") {
+        kelo = cwd.empty() ? StartKelo(dir) : StartProcess(dir.File(L"Kelo64.exe"), L"", cwd);
         HWND wnd = kelo.ok() ? WaitKeloWindow(kelo.pid(), kWait) : nullptr;
         if (!wnd) return nullptr;
         int i = shell.WaitRecord(0, kWait, [&](const standin::TrayRecord& r) {
@@ -434,6 +436,87 @@ TEST_F(Tray, WithoutAWorkingVolumeDllTheVolumeIsOffAndNothingBreaks) {
         EXPECT_EQ(Muted(), FALSE);
         EXPECT_FLOAT_EQ(Level(), 0.5f);
         EXPECT_TRUE(kelo.Running());
+        Stop();
+    }
+}
+
+// A working volume DLL in the current folder is not the program's: without its own beside it,
+// the program runs with the volume off instead of loading that one.
+TEST_F(Tray, AVolumeDllInTheCurrentFolderIsNotLoaded) {
+    DeleteFileW(dir.File(L"sndctl64.dll").c_str());
+    TestDir current;
+    ASSERT_TRUE(current.Copy(L"sndctl64.dll"));
+    HWND wnd = StartWithIcon(current.path());
+    ASSERT_NE(wnd, nullptr);
+    EXPECT_EQ(shell.records().back().tip, L"Kelo64") << "the volume is on: a DLL was loaded";
+    RECT bar;
+    GetWindowRect(shell.taskbar(), &bar);
+    ASSERT_TRUE(Wheel(bar.left + 100, (bar.top + bar.bottom) / 2, WHEEL_DELTA));
+    PumpFor(300);
+    EXPECT_FLOAT_EQ(Level(), 0.5f);
+    EXPECT_TRUE(kelo.Running());
+}
+
+// A 24-bit strip of one colour, its top-left pixel white (the see-through colour).
+std::string Strip(int width, int height, COLORREF colour) {
+    const int row = (width * 3 + 3) & ~3;
+    BITMAPFILEHEADER file = {};
+    BITMAPINFOHEADER info = {};
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof file + sizeof info;
+    file.bfSize = file.bfOffBits + row * height;
+    info.biSize = sizeof info;
+    info.biWidth = width;
+    info.biHeight = height; // bottom-up: the last row in the file is the top one
+    info.biPlanes = 1;
+    info.biBitCount = 24;
+    std::string bytes(reinterpret_cast<const char*>(&file), sizeof file);
+    bytes.append(reinterpret_cast<const char*>(&info), sizeof info);
+    for (int y = height - 1; y >= 0; --y) {
+        std::string line(row, '\0');
+        for (int x = 0; x < width; ++x) {
+            const COLORREF c = (x == 0 && y == 0) ? RGB(255, 255, 255) : colour;
+            line[x * 3] = static_cast<char>(GetBValue(c));
+            line[x * 3 + 1] = static_cast<char>(GetGValue(c));
+            line[x * 3 + 2] = static_cast<char>(GetRValue(c));
+        }
+        bytes += line;
+    }
+    return bytes;
+}
+
+// With the icon pictures taken from files, they come from the program's folder, never from
+// the current one: the level picture shows the program folder's red digits, and without a
+// file beside the program the built-in ones, never the current folder's green. (Windows reads a
+// bare file name from the current folder; Wine looks beside the program first and then in the
+// current folder, so only the second case shows the difference here.)
+TEST_F(Tray, IconPicturesComeFromTheProgramFolder) {
+    ASSERT_TRUE(
+        dir.Write(L"Kelo64.ini", "[FLAGS]\r\nMainFlag=0507008C\r\nIconDelay=50\r\nVolStep=5\r\n"));
+    TestDir current;
+    ASSERT_TRUE(current.Write(L"num.bmp", Strip(96, 16, RGB(0, 255, 0))));
+    for (bool beside : {true, false}) {
+        SCOPED_TRACE(beside ? "red digits beside the program" : "none beside the program");
+        if (beside) {
+            ASSERT_TRUE(dir.Write(L"num.bmp", Strip(96, 16, RGB(255, 0, 0))));
+        } else {
+            ASSERT_TRUE(DeleteFileW(dir.File(L"num.bmp").c_str()));
+        }
+        shell.ForgetIcons();
+        shell.Clear();
+        SetSystemVolume(0.5f, FALSE);
+        HWND wnd = StartWithIcon(current.path());
+        ASSERT_NE(wnd, nullptr);
+        size_t mark = shell.records().size();
+        SetSystemVolume(0.3f, FALSE);
+        int pic = WaitPicture(mark);
+        ASSERT_GE(pic, 0);
+        const std::vector<uint32_t> px = standin::IconPixels(shell.records()[pic]);
+        ASSERT_EQ(px.size(), 256u);
+        SavePicture(shell.records()[pic],
+                    beside ? L"tray-icon-level-from-file.png" : L"tray-icon-level-no-file.png");
+        EXPECT_EQ(std::count(px.begin(), px.end(), 0xFF0000u) != 0, beside) << "red digits";
+        EXPECT_EQ(std::count(px.begin(), px.end(), 0x00FF00u), 0) << "the current folder's";
         Stop();
     }
 }

@@ -1,6 +1,7 @@
 #include "common/private_names.h"
 
 #include "common/strutil.h"
+#include "common/system_dll.h"
 
 namespace {
 
@@ -20,11 +21,7 @@ struct NamespaceApi {
 bool BindNamespaceApi(NamespaceApi* api) {
     HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
     if (!kernel) return false;
-    struct Slot {
-        const char* name;
-        void* target;
-    };
-    const Slot slots[] = {
+    const ProcSlot slots[] = {
         {"CreateBoundaryDescriptorW", &api->createBoundary},
         {"AddSIDToBoundaryDescriptor", &api->addSid},
         {"AddIntegrityLabelToBoundaryDescriptor", &api->addLabel},
@@ -32,12 +29,7 @@ bool BindNamespaceApi(NamespaceApi* api) {
         {"OpenPrivateNamespaceW", &api->openNamespace},
         {"DeleteBoundaryDescriptor", &api->deleteBoundary},
     };
-    for (const Slot& s : slots) {
-        FARPROC proc = GetProcAddress(kernel, s.name);
-        if (!proc) return false;
-        CopyMemory(s.target, &proc, sizeof proc);
-    }
-    return true;
+    return BindProcs(kernel, slots, sizeof slots / sizeof slots[0]);
 }
 
 // The user's SID and the integrity level's label of this process's token.

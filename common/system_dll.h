@@ -10,6 +10,14 @@
 // LoadLibraryW of `name` ("winmm.dll") in the system folder; null when it cannot be loaded.
 HMODULE LoadSystemLibrary(const wchar_t* name);
 
+// A function to bind by name into the function pointer at `target`.
+struct ProcSlot {
+    const char* name;
+    void* target;
+};
+// Binds every slot from `module`; false when one is missing (the slots are then partly set).
+bool BindProcs(HMODULE module, const ProcSlot* slots, int count);
+
 // From here on a library loaded by bare name comes from the system folder only, where the
 // system offers that (SetDefaultDllDirectories, Windows 8 and an updated Windows 7); the
 // current folder leaves the search in any case. The programs call it first thing.

@@ -12,6 +12,15 @@ HMODULE LoadSystemLibrary(const wchar_t* name) {
     return LoadLibraryW(path);
 }
 
+bool BindProcs(HMODULE module, const ProcSlot* slots, int count) {
+    for (int i = 0; i < count; ++i) {
+        FARPROC proc = GetProcAddress(module, slots[i].name);
+        if (!proc) return false;
+        CopyMemory(slots[i].target, &proc, sizeof proc);
+    }
+    return true;
+}
+
 void RestrictLibrarySearch() {
     SetDllDirectoryW(L"");
     using SetDirs = BOOL(WINAPI*)(DWORD);
@@ -28,11 +37,7 @@ const MixerApi* BindMixerApi() {
     state = -1;
     HMODULE winmm = LoadSystemLibrary(L"winmm.dll");
     if (!winmm) return nullptr;
-    struct Slot {
-        const char* name;
-        void* target;
-    };
-    const Slot slots[] = {
+    const ProcSlot slots[] = {
         {"mixerGetNumDevs", &api.getNumDevs},
         {"mixerGetDevCapsW", &api.getDevCaps},
         {"mixerOpen", &api.open},
@@ -42,13 +47,9 @@ const MixerApi* BindMixerApi() {
         {"mixerGetControlDetailsW", &api.getControlDetails},
         {"mixerSetControlDetails", &api.setControlDetails},
     };
-    for (const Slot& s : slots) {
-        FARPROC proc = GetProcAddress(winmm, s.name);
-        if (!proc) {
-            FreeLibrary(winmm);
-            return nullptr;
-        }
-        CopyMemory(s.target, &proc, sizeof proc);
+    if (!BindProcs(winmm, slots, sizeof slots / sizeof slots[0])) {
+        FreeLibrary(winmm);
+        return nullptr;
     }
     state = 1;
     return &api;

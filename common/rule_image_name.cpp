@@ -2,7 +2,8 @@
 // without the rule file reader and writer.
 #include "common/rules.h"
 
-int FormatRuleImageName(WChar* out, int cap, const WChar* stem, uint32_t desktop, unsigned counter) {
+int FormatRuleImageName(WChar* out, int cap, const WChar* stem, uint32_t desktop, uint32_t key,
+                        unsigned counter) {
     if (!out || cap <= 0 || !stem)
         return 0;
     WChar buf[32];
@@ -24,6 +25,11 @@ int FormatRuleImageName(WChar* out, int cap, const WChar* stem, uint32_t desktop
     } while (desktop);
     while (k)
         put(buf[--k]);
+    put(KW(' '));
+    for (int shift = 28; shift >= 0; shift -= 4) {
+        const unsigned d = (key >> shift) & 0xF;
+        put(static_cast<WChar>(d < 10 ? KW('0') + d : KW('A') + d - 10));
+    }
     put(KW(' '));
     do {
         buf[k++] = static_cast<WChar>(KW('0') + counter % 10);

@@ -73,8 +73,12 @@ uint32_t RuleImageSize(const RuleRecord* rules, int count, int* kept);
 uint32_t FillRuleImage(const RuleRecord* rules, int count, void* out, uint32_t size);
 
 // Mapping name of an image: stem, "0x", the desktop window handle in upper-case hexadecimal,
-// a blank and the counter in decimal ("%s0x%X %u"). Returns the length, 0 when it does not fit.
-int FormatRuleImageName(WChar* out, int cap, const WChar* stem, uint32_t desktop, unsigned counter);
+// a blank, the image's key in eight hexadecimal digits, a blank and the counter in decimal
+// ("%s0x%X %08X %u"). The main program draws a fresh random key for each image and publishes
+// it with the counter, so that no other process can make the name of a later image first.
+// Returns the length, 0 when it does not fit.
+int FormatRuleImageName(WChar* out, int cap, const WChar* stem, uint32_t desktop, uint32_t key,
+                        unsigned counter);
 #define KELO_RULE_STEM_WHEEL KW("Kelo64MapFlag")
 #define KELO_RULE_STEM_WINDOW KW("Kelo64MapWnd")
 
@@ -144,10 +148,11 @@ int ParseRuleFile(const WChar* name, RuleRecord** records, char** text);
 void FreeRuleFile(RuleRecord* records, char* text);
 
 // Parses the file and publishes its image in a new page-file mapping named after stem,
-// desktop window and counter. Stores the parsed rule count through `ruleCount` (when not
+// desktop window, key and counter. Stores the parsed rule count through `ruleCount` (when not
 // null, also when 0). Returns the mapping handle (the caller closes it when the image is
 // replaced) or null: no rule in the image, or the mapping could not be made or already existed.
-void* BuildRuleImage(const WChar* name, const WChar* stem, unsigned counter, int* ruleCount);
+void* BuildRuleImage(const WChar* name, const WChar* stem, uint32_t key, unsigned counter,
+                     int* ruleCount);
 
 // Reads a rule file whole as ParseRuleFile does (same place, same limits), unparsed, for the
 // settings program, which keeps its comments. A heap text (HeapFreeBytes) with its length, or

@@ -336,15 +336,15 @@ std::string Narrow(const WChar* s) {
 
 TEST(RuleImage, MappingName) {
     WChar name[64];
-    EXPECT_EQ(FormatRuleImageName(name, 64, KELO_RULE_STEM_WHEEL, 0x10010, 3), 22);
-    EXPECT_EQ(Narrow(name), "Kelo64MapFlag0x10010 3");
-    EXPECT_GT(FormatRuleImageName(name, 64, KELO_RULE_STEM_WINDOW, 0xABCDEF01u, 255), 0);
-    EXPECT_EQ(Narrow(name), "Kelo64MapWnd0xABCDEF01 255");
-    EXPECT_GT(FormatRuleImageName(name, 64, KELO_RULE_STEM_WINDOW, 0, 0), 0);
-    EXPECT_EQ(Narrow(name), "Kelo64MapWnd0x0 0");
-    EXPECT_EQ(FormatRuleImageName(name, 22, KELO_RULE_STEM_WHEEL, 0x10010, 3), 0);
+    EXPECT_EQ(FormatRuleImageName(name, 64, KELO_RULE_STEM_WHEEL, 0x10010, 0x9F00BA1Cu, 3), 31);
+    EXPECT_EQ(Narrow(name), "Kelo64MapFlag0x10010 9F00BA1C 3");
+    EXPECT_GT(FormatRuleImageName(name, 64, KELO_RULE_STEM_WINDOW, 0xABCDEF01u, 0x1234u, 255), 0);
+    EXPECT_EQ(Narrow(name), "Kelo64MapWnd0xABCDEF01 00001234 255");
+    EXPECT_GT(FormatRuleImageName(name, 64, KELO_RULE_STEM_WINDOW, 0, 0, 0), 0);
+    EXPECT_EQ(Narrow(name), "Kelo64MapWnd0x0 00000000 0");
+    EXPECT_EQ(FormatRuleImageName(name, 31, KELO_RULE_STEM_WHEEL, 0x10010, 0x9F00BA1Cu, 3), 0);
     EXPECT_EQ(name[0], 0);
-    EXPECT_EQ(FormatRuleImageName(name, 23, KELO_RULE_STEM_WHEEL, 0x10010, 3), 22);
+    EXPECT_EQ(FormatRuleImageName(name, 32, KELO_RULE_STEM_WHEEL, 0x10010, 0x9F00BA1Cu, 3), 31);
 }
 
 // The templates are shipped beside the programs; every rule in them must be in use and match

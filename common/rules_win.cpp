@@ -81,7 +81,8 @@ void FreeRuleFile(RuleRecord* records, char* text) {
     HeapFreeBytes(text);
 }
 
-void* BuildRuleImage(const WChar* name, const WChar* stem, unsigned counter, int* ruleCount) {
+void* BuildRuleImage(const WChar* name, const WChar* stem, uint32_t key, unsigned counter,
+                     int* ruleCount) {
     RuleRecord* recs = nullptr;
     char* text = nullptr;
     int n = ParseRuleFile(name, &recs, &text);
@@ -95,7 +96,7 @@ void* BuildRuleImage(const WChar* name, const WChar* stem, unsigned counter, int
     if (size && stem &&
         FormatRuleImageName(mapName, 128, stem,
                             static_cast<uint32_t>(reinterpret_cast<uintptr_t>(GetDesktopWindow())),
-                            counter)) {
+                            key, counter)) {
         SetLastError(0);
         mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, size, mapName);
         // An object of that name that is not ours may be smaller than the image and is not ours

@@ -26,10 +26,14 @@ std::string Narrow(const std::wstring& w) {
     return s;
 }
 
+// The key the tests publish their images under.
+constexpr uint32_t kKey = 0x5EED;
+
 std::wstring MapName(const wchar_t* stem, unsigned counter) {
     wchar_t name[128];
-    swprintf(name, 128, L"%ls0x%X %u", stem,
-             static_cast<unsigned>(reinterpret_cast<uintptr_t>(GetDesktopWindow())), counter);
+    swprintf(name, 128, L"%ls0x%X %08X %u", stem,
+             static_cast<unsigned>(reinterpret_cast<uintptr_t>(GetDesktopWindow())),
+             static_cast<unsigned>(kKey), counter);
     return name;
 }
 
@@ -304,10 +308,10 @@ TEST(RuleImageWin, MappingByNameHoldsTheImage) {
     ASSERT_FALSE(want.empty());
 
     int count = -1;
-    HANDLE a = BuildRuleImage(path.c_str(), KELO_RULE_STEM_WHEEL, 3, &count);
+    HANDLE a = BuildRuleImage(path.c_str(), KELO_RULE_STEM_WHEEL, kKey, 3, &count);
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(count, 4);
-    HANDLE b = BuildRuleImage(path.c_str(), KELO_RULE_STEM_WHEEL, 4, nullptr);
+    HANDLE b = BuildRuleImage(path.c_str(), KELO_RULE_STEM_WHEEL, kKey, 4, nullptr);
     ASSERT_NE(b, nullptr);
     // Two counters, two names, the same contents.
     EXPECT_EQ(ReadMapping(MapName(L"Kelo64MapFlag", 3)), want);
@@ -318,7 +322,7 @@ TEST(RuleImageWin, MappingByNameHoldsTheImage) {
     EXPECT_EQ(n, 3u);
 
     // A name that is already taken is not written into.
-    EXPECT_EQ(BuildRuleImage(path.c_str(), KELO_RULE_STEM_WHEEL, 3, nullptr), nullptr);
+    EXPECT_EQ(BuildRuleImage(path.c_str(), KELO_RULE_STEM_WHEEL, kKey, 3, nullptr), nullptr);
 
     // The image lives as long as the handle.
     CloseHandle(a);
@@ -330,13 +334,19 @@ TEST(RuleImageWin, NoRuleOrNoneInUseMakesNoImage) {
     TestDir dir;
     ASSERT_TRUE(dir.Write(L"comments.ini", ";only a comment\r\n"));
     int count = -1;
-    EXPECT_EQ(BuildRuleImage(dir.File(L"comments.ini").c_str(), KELO_RULE_STEM_WINDOW, 7, &count), nullptr);
+    EXPECT_EQ(
+        BuildRuleImage(dir.File(L"comments.ini").c_str(), KELO_RULE_STEM_WINDOW, kKey, 7, &count),
+        nullptr);
     EXPECT_EQ(count, 0);
     count = -1;
-    EXPECT_EQ(BuildRuleImage(dir.File(L"missing.ini").c_str(), KELO_RULE_STEM_WINDOW, 7, &count), nullptr);
+    EXPECT_EQ(
+        BuildRuleImage(dir.File(L"missing.ini").c_str(), KELO_RULE_STEM_WINDOW, kKey, 7, &count),
+        nullptr);
     EXPECT_EQ(count, 0);
     ASSERT_TRUE(dir.Write(L"unused.ini", "0x40|1|0||0||4|Edit\r\n0x0|1|0||0||4|Edit\r\n"));
-    EXPECT_EQ(BuildRuleImage(dir.File(L"unused.ini").c_str(), KELO_RULE_STEM_WINDOW, 7, &count), nullptr);
+    EXPECT_EQ(
+        BuildRuleImage(dir.File(L"unused.ini").c_str(), KELO_RULE_STEM_WINDOW, kKey, 7, &count),
+        nullptr);
     EXPECT_EQ(count, 2) << "rules were read, none is in use";
     EXPECT_EQ(OpenFileMappingW(FILE_MAP_READ, FALSE, MapName(L"Kelo64MapWnd", 7).c_str()), nullptr);
 }
@@ -346,7 +356,7 @@ TEST(RuleImageWin, AnotherProcessReadsTheImage) {
     TestDir dir;
     const std::wstring path = dir.File(L"MapWnd.ini");
     ASSERT_EQ(WriteRuleFile(path.c_str(), kRules, 4), 1);
-    HANDLE m = BuildRuleImage(path.c_str(), KELO_RULE_STEM_WINDOW, 200, nullptr);
+    HANDLE m = BuildRuleImage(path.c_str(), KELO_RULE_STEM_WINDOW, kKey, 200, nullptr);
     ASSERT_NE(m, nullptr);
     const std::wstring out = dir.File(L"child.bin");
     SetEnvironmentVariableW(L"KELO_RULE_CHILD_MAP", MapName(L"Kelo64MapWnd", 200).c_str());

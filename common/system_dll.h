@@ -7,6 +7,8 @@
 
 #include <mmsystem.h>
 
+#include <cstdint>
+
 // LoadLibraryW of `name` ("winmm.dll") in the system folder; null when it cannot be loaded.
 HMODULE LoadSystemLibrary(const wchar_t* name);
 
@@ -22,6 +24,10 @@ bool BindProcs(HMODULE module, const ProcSlot* slots, int count);
 // system offers that (SetDefaultDllDirectories, Windows 8 and an updated Windows 7); the
 // current folder leaves the search in any case. The programs call it first thing.
 void RestrictLibrarySearch();
+
+// A random word from the system's generator (advapi32.dll of the system folder, bound on first
+// use); where that is missing, a mix of counters and addresses that differs every call.
+uint32_t RandomWord();
 
 // The mixer functions of winmm.dll; every pointer is set, or BindMixerApi returns null.
 struct MixerApi {

@@ -30,6 +30,30 @@ void RestrictLibrarySearch() {
             set(LOAD_LIBRARY_SEARCH_SYSTEM32);
 }
 
+uint32_t RandomWord() {
+    using GenRandom = BOOLEAN(WINAPI*)(PVOID, ULONG);
+    static GenRandom gen;
+    static bool tried;
+    static uint64_t previous;
+    if (!tried) {
+        tried = true;
+        if (HMODULE advapi = LoadSystemLibrary(L"advapi32.dll"))
+            gen = reinterpret_cast<GenRandom>(
+                reinterpret_cast<void*>(GetProcAddress(advapi, "SystemFunction036")));
+    }
+    uint32_t word = 0;
+    if (gen && gen(&word, sizeof word)) return word;
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    uint64_t x = previous + static_cast<uint64_t>(t.QuadPart) +
+                 (uint64_t{GetCurrentProcessId()} << 32) + reinterpret_cast<uintptr_t>(&t);
+    x ^= x >> 33;
+    x *= 0xFF51AFD7ED558CCDull;
+    x ^= x >> 33;
+    previous = x;
+    return static_cast<uint32_t>(x);
+}
+
 const MixerApi* BindMixerApi() {
     static MixerApi api;
     static int state; // 0 not tried, 1 bound, -1 failed

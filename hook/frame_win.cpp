@@ -112,6 +112,11 @@ uint32_t SetHookFlag(uint32_t mainFlag, uint32_t wheelFlag, uint32_t wndFlag, ui
     return previous;
 }
 
+void SetRuleImageKeys(uint32_t wheelKey, uint32_t wndKey) {
+    g_shared.wheelImageKey = wheelKey;
+    g_shared.wndImageKey = wndKey;
+}
+
 int SetHookGetMsg(HWND owner, UINT msg, DWORD thread) {
     return SetHookKind(g_shared.getMsg, WH_GETMESSAGE, GetMsgHookProc, owner, msg, thread);
 }

@@ -43,6 +43,9 @@ struct HookShared {
     uint32_t wndFlag;
     uint32_t wheelFlag;
     uint32_t mapFlags;
+    // The keys in the names of the images under mapFlags' counters (common/rules.h).
+    uint32_t wheelImageKey;
+    uint32_t wndImageKey;
     HookOwner getMsg;
     HookOwner callWnd;
     HookOwner mouse;

@@ -13,30 +13,6 @@ constexpr DWORD kQueryTimeoutMs = 200;
 // wParam of the question's WM_NULL, so that other WM_NULL messages are not taken for one.
 constexpr WPARAM kQueryMarker = 0x4B4D;
 
-// A random word from the system's generator, bound from the system folder in the asking
-// process only (the main or the settings program); a mix of counters where it is missing.
-uint32_t QueryNonce() {
-    using GenRandom = BOOLEAN(WINAPI*)(PVOID, ULONG);
-    static GenRandom gen;
-    static bool tried;
-    if (!tried) {
-        tried = true;
-        if (HMODULE advapi = LoadSystemLibrary(L"advapi32.dll"))
-            gen = reinterpret_cast<GenRandom>(
-                reinterpret_cast<void*>(GetProcAddress(advapi, "SystemFunction036")));
-    }
-    uint32_t nonce = 0;
-    if (gen && gen(&nonce, sizeof nonce)) return nonce;
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    uint64_t x = static_cast<uint64_t>(t.QuadPart) ^ (uint64_t{GetCurrentProcessId()} << 32) ^
-                 reinterpret_cast<uintptr_t>(&t);
-    x ^= x >> 33;
-    x *= 0xFF51AFD7ED558CCDull;
-    x ^= x >> 33;
-    return static_cast<uint32_t>(x);
-}
-
 void DropAnswer(LONG answer) {
     if (answer & 0xFFFF) GlobalDeleteAtom(static_cast<ATOM>(answer & 0xFFFF));
 }
@@ -74,7 +50,7 @@ ATOM QueryModuleAtom(HWND wnd, DWORD thread) {
     g_shared.moduleQuerySeq = static_cast<LONG>(question);
     // A name that exists already was made by someone else, who could signal it at will.
     WChar name[kModuleEventNameSize];
-    const uint32_t nonce = QueryNonce();
+    const uint32_t nonce = RandomWord();
     ModuleEventName(nonce, name);
     HANDLE event = CreateEventW(nullptr, FALSE, FALSE, name);
     if (!event) return 0;

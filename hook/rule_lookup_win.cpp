@@ -18,6 +18,7 @@ struct WheelRuleCache {
     bool valid;
     HWND wnd;
     unsigned counter;
+    uint32_t key;
     uint32_t flags;
     uint32_t value;
     uint32_t value2;
@@ -77,13 +78,12 @@ bool IsReadableRun(const MEMORY_BASIC_INFORMATION& info) {
 
 } // namespace
 
-bool OpenRuleImage(const wchar_t* stem, unsigned counter, RuleView* view) {
+bool OpenRuleImage(const wchar_t* stem, uint32_t key, unsigned counter, RuleView* view) {
     view->base = nullptr;
     view->size = 0;
     WChar name[96];
     uint32_t desktop = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(GetDesktopWindow()));
-    if (!FormatRuleImageName(name, 96, stem, desktop, counter))
-        return false;
+    if (!FormatRuleImageName(name, 96, stem, desktop, key, counter)) return false;
     HANDLE map = OpenFileMappingW(FILE_MAP_READ, FALSE, name);
     if (!map)
         return false;
@@ -140,7 +140,8 @@ uint32_t LookupWndRule(HWND wnd, uint32_t mapFlags, const char* path, int namePo
     if (!(mapFlags & MapWndRulesOn) || !wnd)
         return 0;
     RuleView view;
-    if (!OpenRuleImage(KELO_RULE_STEM_WINDOW, FlagField(mapFlags, MapWndCounter), &view))
+    if (!OpenRuleImage(KELO_RULE_STEM_WINDOW, g_shared.wndImageKey,
+                       FlagField(mapFlags, MapWndCounter), &view))
         return 0;
     uint32_t flags = MatchRuleImageWnd(wnd, &view, path, namePos, value, value2);
     CloseRuleImage(&view);
@@ -150,15 +151,17 @@ uint32_t LookupWndRule(HWND wnd, uint32_t mapFlags, const char* path, int namePo
 uint32_t LookupWheelRule(HWND wnd, unsigned counter, const char* path, int namePos,
                          uint32_t* value, uint32_t* value2) {
     WheelRuleCache& c = g_wheelCache;
-    if (!(c.valid && c.wnd == wnd && c.counter == counter)) {
+    const uint32_t key = g_shared.wheelImageKey;
+    if (!(c.valid && c.wnd == wnd && c.counter == counter && c.key == key)) {
         c.valid = false;
         c.wnd = wnd;
         c.counter = counter;
+        c.key = key;
         c.flags = 0;
         c.value = 0;
         c.value2 = 0;
         RuleView view;
-        if (OpenRuleImage(KELO_RULE_STEM_WHEEL, counter, &view)) {
+        if (OpenRuleImage(KELO_RULE_STEM_WHEEL, key, counter, &view)) {
             uint32_t v = 0, v2 = 0;
             uint32_t flags = MatchRuleImageWnd(wnd, &view, path, namePos, &v, &v2);
             CloseRuleImage(&view);

@@ -4,9 +4,11 @@
 // message hooks.
 //
 // The images are read-only named mappings ("Kelo64MapFlag…" for wheel rules, "Kelo64MapWnd…"
-// for window rules) under a counter that MapFlags carries; a rebuilt image gets the next
-// counter, so a view that is open keeps a consistent copy. Their bytes are outside input and
-// are read only through the bounds-checked matcher (hook/rule_match.h).
+// for window rules) under a counter that MapFlags carries and a key of each image that the
+// main program publishes beside it; a rebuilt image gets the next counter and a new key, so a
+// view that is open keeps a consistent copy and no other process can make a later name first.
+// Their bytes are outside input and are read only through the bounds-checked matcher
+// (hook/rule_match.h).
 //
 // Window rules, once per event (call-window hook, message hook actions):
 //   uint32_t word = g_shared.wndFlag, value = 0;
@@ -29,11 +31,12 @@ struct RuleView {
     size_t size;
 };
 
-// Maps the image of stem (KELO_RULE_STEM_WHEEL or KELO_RULE_STEM_WINDOW from common/rules.h)
-// and counter read-only; the mapping handle is closed at once. The view's size is the run of
-// committed, readable pages at its start. Returns false (and an empty view) when the image does
-// not exist, cannot be mapped or its first page is not committed and readable.
-bool OpenRuleImage(const wchar_t* stem, unsigned counter, RuleView* view);
+// Maps the image of stem (KELO_RULE_STEM_WHEEL or KELO_RULE_STEM_WINDOW from common/rules.h),
+// key (HookShared's wheelImageKey or wndImageKey) and counter read-only; the mapping handle is
+// closed at once. The view's size is the run of committed, readable pages at its start. Returns
+// false (and an empty view) when the image does not exist, cannot be mapped or its first page is
+// not committed and readable.
+bool OpenRuleImage(const wchar_t* stem, uint32_t key, unsigned counter, RuleView* view);
 // Unmaps a view from OpenRuleImage and empties it; an empty view is left alone.
 void CloseRuleImage(RuleView* view);
 
@@ -46,14 +49,14 @@ uint32_t MatchRuleImageWnd(HWND wnd, const RuleView* view, const char* path, int
 
 // The window-rule lookup of one event: 0 unless MapFlags has MapWndRulesOn; otherwise the
 // window image with counter MapFlags bits 8-15 is mapped, matched and unmapped. Path as above.
-uint32_t LookupWndRule(HWND wnd, uint32_t mapFlags, const char* path, int namePos,
-                       uint32_t* value, uint32_t* value2);
+uint32_t LookupWndRule(HWND wnd, uint32_t mapFlags, const char* path, int namePos, uint32_t* value,
+                       uint32_t* value2);
 
 // The wheel-rule lookup of the message hook (own program path): cached for the last (window,
-// counter) pair of this process, a missing image cached as no match. Returns the flags; the
+// counter, key) of this process, a missing image cached as no match. Returns the flags; the
 // values are written only on a match.
-uint32_t LookupWheelRule(HWND wnd, unsigned counter, const char* path, int namePos,
-                         uint32_t* value, uint32_t* value2);
+uint32_t LookupWheelRule(HWND wnd, unsigned counter, const char* path, int namePos, uint32_t* value,
+                         uint32_t* value2);
 
 // The wheel-rule lookup for a window of any process (the mouse hook): the program path is this
 // process's own, or the foreign process's, fetched once per process id and cached. Counter:

@@ -19,12 +19,15 @@ namespace {
 using namespace harness;
 
 const wchar_t kClassA[] = L"KeloRuleWndA";
+// The key the main program would have drawn for the images of these tests.
+constexpr uint32_t kKey = 0xC0FFEE01;
 
 // A published wheel image of the given rule lines under `counter`.
 struct Image {
     Image(const TestDir& dir, const char* lines, unsigned counter) {
         dir.Write(L"MapFlag.ini", lines);
-        handle = BuildRuleImage(dir.File(L"MapFlag.ini").c_str(), KELO_RULE_STEM_WHEEL, counter, nullptr);
+        handle = BuildRuleImage(dir.File(L"MapFlag.ini").c_str(), KELO_RULE_STEM_WHEEL, kKey,
+                                counter, nullptr);
     }
     ~Image() {
         if (handle)
@@ -53,6 +56,7 @@ class RuleLookup : public ::testing::Test {
         g_local.exePath[n < MAX_PATH ? n : 0] = 0;
         g_local.exePathLen = lstrlenA(g_local.exePath);
         g_local.exeNamePos = GetFileNamePosA(g_local.exePath);
+        g_shared.wheelImageKey = g_shared.wndImageKey = kKey;
         ASSERT_TRUE(dir.ok());
         wnd = MakeWindow(kClassA, L"Hello");
         ASSERT_NE(wnd, nullptr);
@@ -66,10 +70,13 @@ TEST_F(RuleLookup, OpensOnlyThePublishedCounter) {
     Image img(dir, "0x41|0x11|0x22||-1||12|KeloRuleWndA\r\n", 201);
     ASSERT_NE(img.handle, nullptr);
     RuleView view;
-    EXPECT_FALSE(OpenRuleImage(KELO_RULE_STEM_WHEEL, 202, &view));
+    EXPECT_FALSE(OpenRuleImage(KELO_RULE_STEM_WHEEL, kKey, 202, &view));
     EXPECT_EQ(view.base, nullptr);
-    EXPECT_FALSE(OpenRuleImage(KELO_RULE_STEM_WINDOW, 201, &view)) << "the window image is another name";
-    ASSERT_TRUE(OpenRuleImage(KELO_RULE_STEM_WHEEL, 201, &view));
+    EXPECT_FALSE(OpenRuleImage(KELO_RULE_STEM_WINDOW, kKey, 201, &view))
+        << "the window image is another name";
+    EXPECT_FALSE(OpenRuleImage(KELO_RULE_STEM_WHEEL, kKey + 1, 201, &view))
+        << "an image of another key is another name";
+    ASSERT_TRUE(OpenRuleImage(KELO_RULE_STEM_WHEEL, kKey, 201, &view));
     EXPECT_GE(view.size, 8u + 44u);
     uint32_t value = 0, value2 = 0;
     EXPECT_EQ(MatchRuleImageWnd(wnd, &view, nullptr, 0, &value, &value2), 0x41u);
@@ -86,16 +93,17 @@ TEST_F(RuleLookup, OpensOnlyThePublishedCounter) {
 // is what the check reads.) Once the first page is committed, the view ends with it.
 TEST_F(RuleLookup, PagesThatAreOnlyReservedAreNeverRead) {
     wchar_t name[96];
-    ASSERT_GT(FormatRuleImageName(
-                  name, 96, KELO_RULE_STEM_WHEEL,
-                  static_cast<uint32_t>(reinterpret_cast<uintptr_t>(GetDesktopWindow())), 203),
-              0);
+    ASSERT_GT(
+        FormatRuleImageName(name, 96, KELO_RULE_STEM_WHEEL,
+                            static_cast<uint32_t>(reinterpret_cast<uintptr_t>(GetDesktopWindow())),
+                            kKey, 203),
+        0);
     constexpr DWORD kSectionSize = 16 * 4096;
     HANDLE section = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE | SEC_RESERVE,
                                         0, kSectionSize, name);
     ASSERT_NE(section, nullptr);
     RuleView view;
-    EXPECT_FALSE(OpenRuleImage(KELO_RULE_STEM_WHEEL, 203, &view));
+    EXPECT_FALSE(OpenRuleImage(KELO_RULE_STEM_WHEEL, kKey, 203, &view));
     EXPECT_EQ(view.base, nullptr);
     uint32_t value = 0;
     EXPECT_EQ(LookupWheelRule(wnd, 203, g_local.exePath, g_local.exeNamePos, &value, nullptr), 0u);
@@ -103,7 +111,7 @@ TEST_F(RuleLookup, PagesThatAreOnlyReservedAreNeverRead) {
     void* writable = MapViewOfFile(section, FILE_MAP_WRITE, 0, 0, 0);
     ASSERT_NE(writable, nullptr);
     ASSERT_NE(VirtualAlloc(writable, 4096, MEM_COMMIT, PAGE_READWRITE), nullptr);
-    ASSERT_TRUE(OpenRuleImage(KELO_RULE_STEM_WHEEL, 203, &view));
+    ASSERT_TRUE(OpenRuleImage(KELO_RULE_STEM_WHEEL, kKey, 203, &view));
     EXPECT_EQ(view.size, 4096u) << "the committed page only, not the section's " << kSectionSize;
     EXPECT_EQ(MatchRuleImageWnd(wnd, &view, nullptr, 0, &value, nullptr), 0u);
     CloseRuleImage(&view);
@@ -199,7 +207,8 @@ TEST_F(RuleLookup, ProcessWhosePathCannotBeReadGivesNothing) {
 // window rules are on.
 TEST_F(RuleLookup, WindowRulesByTheirOwnCounterAndSwitch) {
     dir.Write(L"MapWnd.ini", "0x41|0x4000|0x9||-1||12|KeloRuleWndA\r\n");
-    void* image = BuildRuleImage(dir.File(L"MapWnd.ini").c_str(), KELO_RULE_STEM_WINDOW, 7, nullptr);
+    void* image =
+        BuildRuleImage(dir.File(L"MapWnd.ini").c_str(), KELO_RULE_STEM_WINDOW, kKey, 7, nullptr);
     ASSERT_NE(image, nullptr);
     const uint32_t on = (7u << 8) | MapWndImage | MapWndRulesOn;
     uint32_t value = 0, value2 = 0;

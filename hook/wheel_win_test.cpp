@@ -57,6 +57,9 @@ std::vector<Msg> OfMsg(const std::vector<Msg>& all, UINT msg) {
     return out;
 }
 
+// The key the main program would have drawn for the rule images of these tests.
+constexpr uint32_t kRuleKey = 0x0DDBA11u;
+
 class Wheel : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
@@ -73,6 +76,7 @@ class Wheel : public ::testing::Test {
     }
     void SetUp() override {
         ASSERT_TRUE(a->ok() && b->ok());
+        dll.SetRuleImageKeys(kRuleKey, kRuleKey);
         owner = std::make_unique<MessageRecorder>();
         dll.SetHookFlag(0, 0, 0, 0);
         ASSERT_EQ(dll.SetHookGetMsg(owner->hwnd(), kGetMsgId, 0), 1);
@@ -692,7 +696,8 @@ TEST_F(Wheel, RuleByClassAppliesToItsWindowOnly) {
         char line[128];
         wsprintfA(line, "0x41|0x%08X|0||-1||14|KeloWheelRuled\r\n", WheelToPoint | WheelToVScroll | Lines(lines));
         dir.Write(L"MapFlag.ini", line);
-        return BuildRuleImage(dir.File(L"MapFlag.ini").c_str(), KELO_RULE_STEM_WHEEL, counter, nullptr);
+        return BuildRuleImage(dir.File(L"MapFlag.ini").c_str(), KELO_RULE_STEM_WHEEL, kRuleKey,
+                              counter, nullptr);
     };
     void* first = build(1, 41);
     ASSERT_NE(first, nullptr);
@@ -749,7 +754,8 @@ TEST_F(Wheel, RuleOnlyBitsHorizontalWheelAndKeepingTheIncomingTurn) {
               WheelToPoint | ShiftWheelToHWheel, WheelToPoint | KeepIncomingWheel,
               WheelToPoint | KeepIncomingWheel);
     ASSERT_TRUE(dir.Write(L"MapFlag.ini", text));
-    void* image = BuildRuleImage(dir.File(L"MapFlag.ini").c_str(), KELO_RULE_STEM_WHEEL, 51, nullptr);
+    void* image = BuildRuleImage(dir.File(L"MapFlag.ini").c_str(), KELO_RULE_STEM_WHEEL, kRuleKey,
+                                 51, nullptr);
     ASSERT_NE(image, nullptr);
     dll.SetHookFlag(0, WheelToPoint, 0, 51 | MapWheelImage | MapWheelRulesOn);
     HWND fa = MakeFocused();
@@ -816,7 +822,8 @@ void* PassThroughRule(unsigned counter) {
     wsprintfA(text, "0x41|0x%08X|0||-1||13|KeloWheelOver\r\n", WheelToPoint | WheelPassThrough);
     if (!dir.ok() || !dir.Write(L"MapFlag.ini", text))
         return nullptr;
-    return BuildRuleImage(dir.File(L"MapFlag.ini").c_str(), KELO_RULE_STEM_WHEEL, counter, nullptr);
+    return BuildRuleImage(dir.File(L"MapFlag.ini").c_str(), KELO_RULE_STEM_WHEEL, kRuleKey, counter,
+                          nullptr);
 }
 
 // A rule with WheelPassThrough sends the turn to the window beneath the one under the cursor

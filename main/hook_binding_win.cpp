@@ -27,7 +27,7 @@ const ExportSlot kExports[] = {
     SLOT(UnHookMouse, Required),    SLOT(SetHookHotkey, Required),
     SLOT(SetHookDebug, Optional),   SLOT(UnHookDebug, AfterPrevious),
     SLOT(SetHookLLMouse, Optional), SLOT(UnHookLLMouse, AfterPrevious),
-    SLOT(GetHookBeat, Optional),
+    SLOT(GetHookBeat, Optional),    SLOT(SetRuleImageKeys, Optional),
 };
 #undef SLOT
 

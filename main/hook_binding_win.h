@@ -8,6 +8,8 @@ struct HookDll {
     HMODULE module;
     uint32_t (*SetHookFlag)(uint32_t mainFlag, uint32_t wheelFlag, uint32_t wndFlag,
                             uint32_t mapFlags);
+    // The keys in the names of the images under mapFlags' counters (optional).
+    void (*SetRuleImageKeys)(uint32_t wheelKey, uint32_t wndKey);
     int (*SetHookGetMsg)(HWND owner, UINT msg, DWORD thread);
     int (*UnHookGetMsg)();
     int (*SetHookCallWnd)(HWND owner, UINT msg, DWORD thread);

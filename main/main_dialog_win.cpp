@@ -6,6 +6,7 @@
 #include "common/hook_watch.h"
 #include "common/ini_file.h"
 #include "common/rules.h"
+#include "common/system_dll.h"
 #include "common/version.h"
 #include "common/wndutil.h"
 #include "main/hook_binding_win.h"
@@ -57,6 +58,9 @@ struct MainWindow {
     uint32_t mapFlags;
     HANDLE wheelImage;
     HANDLE windowImage;
+    // The keys in the current images' names, drawn afresh for each image.
+    uint32_t wheelImageKey;
+    uint32_t windowImageKey;
     HookWatch watch;
 };
 MainWindow g_main = {};
@@ -116,6 +120,8 @@ void ShowStringBox(UINT id) {
 bool HaveDll() { return g_main.dll.module != nullptr; }
 
 void PublishFlags() {
+    if (g_main.dll.SetRuleImageKeys)
+        g_main.dll.SetRuleImageKeys(g_main.wheelImageKey, g_main.windowImageKey);
     g_main.dll.SetHookFlag(g_MainSettings.MainFlag, g_MainSettings.WheelFlag,
                            g_MainSettings.WndFlag, g_main.mapFlags);
 }
@@ -126,14 +132,19 @@ HANDLE& RuleImageHandle(const RuleKind& kind) {
     return &kind == &kWheelRules ? g_main.wheelImage : g_main.windowImage;
 }
 
+uint32_t& RuleImageKey(const RuleKind& kind) {
+    return &kind == &kWheelRules ? g_main.wheelImageKey : g_main.windowImageKey;
+}
+
 // Builds the image of one kind under its current counter; at start-up a missing rule file
 // falls back to the shipped template, which then becomes the user's list. A file without rules
 // is the user's empty list.
 void BuildRules(const RuleKind& kind, bool withTemplate) {
     int rules = 0;
-    HANDLE image = BuildRuleImage(kind.file, kind.stem, RuleCounter(kind), &rules);
+    const uint32_t key = RuleImageKey(kind) = RandomWord();
+    HANDLE image = BuildRuleImage(kind.file, kind.stem, key, RuleCounter(kind), &rules);
     if (!image && rules == 0 && withTemplate && !RuleFileExists(kind.file)) {
-        image = BuildRuleImage(kind.initFile, kind.stem, RuleCounter(kind), &rules);
+        image = BuildRuleImage(kind.initFile, kind.stem, key, RuleCounter(kind), &rules);
         if (image) {
             wchar_t from[MAX_PATH];
             wchar_t to[MAX_PATH];
@@ -151,15 +162,14 @@ void BuildRules(const RuleKind& kind, bool withTemplate) {
 // Control codes 4 and 5: a new image under the next counter, so hooks that still read the old
 // one keep a consistent copy until they switch.
 void RebuildRules(const RuleKind& kind) {
-    HANDLE& image = RuleImageHandle(kind);
-    if (image) {
-        CloseHandle(image);
-        image = nullptr;
-    }
+    const HANDLE old = RuleImageHandle(kind);
     unsigned next = (RuleCounter(kind) + 1) & 0xFF;
     g_main.mapFlags = WithFlagField(g_main.mapFlags, kind.counterMask, next);
     BuildRules(kind, false);
     PublishFlags();
+    // Closed once the hooks were told of the new one: a name that nothing keeps any more could
+    // be made again by another process while a hook still looks it up.
+    if (old) CloseHandle(old);
 }
 
 void ToggleRules(const RuleKind& kind) {

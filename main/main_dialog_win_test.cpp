@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <winternl.h>
+
 #include <string>
+#include <vector>
 
 #include "common/rules.h"
 #include "main/notify.h"
@@ -17,6 +20,50 @@ using namespace harness;
 namespace {
 
 constexpr DWORD kWait = 10000;
+
+// The names of the wheel rule images of this desktop under `counter`, found in the session's
+// object directory: the key in the middle of a name is drawn afresh for each image, so an
+// image cannot be opened by a name formed beforehand.
+std::vector<std::wstring> WheelImageNames(unsigned counter) {
+    struct Entry {
+        UNICODE_STRING name;
+        UNICODE_STRING type;
+    };
+    using OpenFn = LONG(NTAPI*)(HANDLE*, ACCESS_MASK, OBJECT_ATTRIBUTES*);
+    using QueryFn = LONG(NTAPI*)(HANDLE, void*, ULONG, BOOLEAN, BOOLEAN, ULONG*, ULONG*);
+    HMODULE nt = GetModuleHandleW(L"ntdll.dll");
+    auto open = reinterpret_cast<OpenFn>(
+        reinterpret_cast<void*>(GetProcAddress(nt, "NtOpenDirectoryObject")));
+    auto query = reinterpret_cast<QueryFn>(
+        reinterpret_cast<void*>(GetProcAddress(nt, "NtQueryDirectoryObject")));
+    std::vector<std::wstring> found;
+    DWORD session = 0;
+    if (!open || !query || !ProcessIdToSessionId(GetCurrentProcessId(), &session)) return found;
+    std::wstring path = L"\\Sessions\\" + std::to_wstring(session) + L"\\BaseNamedObjects";
+    UNICODE_STRING us = {static_cast<USHORT>(path.size() * 2),
+                         static_cast<USHORT>(path.size() * 2 + 2), &path[0]};
+    OBJECT_ATTRIBUTES oa = {};
+    oa.Length = sizeof oa;
+    oa.ObjectName = &us;
+    HANDLE dir = nullptr;
+    if (open(&dir, 1 /* DIRECTORY_QUERY */, &oa) != 0) return found;
+    wchar_t desk[16];
+    swprintf(desk, 16, L"%X",
+             static_cast<unsigned>(reinterpret_cast<UINT_PTR>(GetDesktopWindow())));
+    const std::wstring prefix = std::wstring(L"Kelo64MapFlag0x") + desk + L" ";
+    const std::wstring suffix = L" " + std::to_wstring(counter);
+    alignas(8) BYTE buf[4096];
+    ULONG context = 0, length = 0;
+    while (query(dir, buf, sizeof buf, TRUE, FALSE, &context, &length) == 0) {
+        const Entry& e = *reinterpret_cast<const Entry*>(buf);
+        std::wstring name(e.name.Buffer, e.name.Length / 2);
+        if (name.size() == prefix.size() + 8 + suffix.size() && name.rfind(prefix, 0) == 0 &&
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+            found.push_back(name);
+    }
+    CloseHandle(dir);
+    return found;
+}
 
 // The test folder's copy of the hook DLL, loaded into the test: the same file, so the same
 // shared block as the main program's.
@@ -309,21 +356,20 @@ TEST_F(MainWindow, RuleImagesAreRebuiltUnderTheNextCounter) {
     Process kelo;
     HWND wnd = Start(&kelo);
     ASSERT_NE(wnd, nullptr);
-    auto imageExists = [](unsigned counter) {
-        WChar name[64];
-        FormatRuleImageName(name, 64, KW("Kelo64MapFlag"),
-                            static_cast<uint32_t>(reinterpret_cast<UINT_PTR>(GetDesktopWindow())),
-                            counter);
-        HANDLE h = OpenFileMappingW(FILE_MAP_READ, FALSE, name);
-        if (h)
-            CloseHandle(h);
-        return h != nullptr;
-    };
+    auto imageExists = [](unsigned counter) { return !WheelImageNames(counter).empty(); };
     ASSERT_TRUE(WaitUntil([&] { return imageExists(0); }, kWait));
+    std::vector<std::wstring> names = WheelImageNames(0);
     for (unsigned counter = 1; counter <= 3; ++counter) {
         Broadcast(KNM_WHEELRULESCHANGED);
         EXPECT_TRUE(WaitUntil([&] { return imageExists(counter); }, kWait)) << counter;
+        Settle(wnd);
         EXPECT_FALSE(imageExists(counter - 1)) << "the old image is closed";
+        const std::vector<std::wstring> now = WheelImageNames(counter);
+        ASSERT_EQ(now.size(), 1u);
+        const size_t keyAt = now[0].find(L' ') + 1;
+        for (const std::wstring& before : names)
+            EXPECT_NE(before.substr(keyAt, 8), now[0].substr(keyAt, 8)) << "a new key";
+        names.push_back(now[0]);
     }
     // Without a rule file there is no image and no template was shipped here.
     DeleteFileW(dir.File(L"MapFlag.ini").c_str());
@@ -363,14 +409,7 @@ TEST_F(MainWindow, TemplateRulesBecomeTheUsersListOnce) {
         Settle(w);
         EXPECT_EQ(dir.Read(L"MapFlag.ini"), none);
         // No image of the template's rules either: the window holds the published one.
-        WChar name[64];
-        FormatRuleImageName(name, 64, KW("Kelo64MapFlag"),
-                            static_cast<uint32_t>(reinterpret_cast<UINT_PTR>(GetDesktopWindow())),
-                            0);
-        HANDLE image = OpenFileMappingW(FILE_MAP_READ, FALSE, name);
-        EXPECT_EQ(image, nullptr) << "the template's rules are in force";
-        if (image)
-            CloseHandle(image);
+        EXPECT_TRUE(WheelImageNames(0).empty()) << "the template's rules are in force";
         PostMessageW(w, WM_COMMAND, 40003, 0);
         ASSERT_TRUE(third.Wait(kWait));
     }

@@ -301,7 +301,8 @@ uint32_t SnapBeginMoveSize(HWND wnd) {
     bool ruleFound = false;
     uint32_t ruleValue = 0;
     if (mapFlags & MapWndRulesOn) {
-        haveView = OpenRuleImage(KELO_RULE_STEM_WINDOW, FlagField(mapFlags, MapWndCounter), &view);
+        haveView = OpenRuleImage(KELO_RULE_STEM_WINDOW, g_shared.wndImageKey,
+                                 FlagField(mapFlags, MapWndCounter), &view);
         uint32_t value = 0;
         if (haveView && (MatchRuleImageWnd(wnd, &view, g_local.exePath, g_local.exeNamePos,
                                            &value, nullptr) &

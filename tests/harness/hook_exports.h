@@ -26,6 +26,7 @@ struct HookExports {
     int (*GetWndModuleNameW)(HWND, wchar_t*, int) = nullptr;
     int (*GetWndModuleNameA)(HWND, char*, int) = nullptr;
     int (*GetDllCount)(LONG*, LONG*) = nullptr;
+    void (*SetRuleImageKeys)(uint32_t, uint32_t) = nullptr;
 
     // Loads the DLL at `path` and binds every export by its undecorated name; false when the
     // DLL or any export is missing.
@@ -38,7 +39,8 @@ struct HookExports {
                Bind("SetHookDebug", SetHookDebug) && Bind("UnHookDebug", UnHookDebug) &&
                Bind("SetHookLLMouse", SetHookLLMouse) && Bind("UnHookLLMouse", UnHookLLMouse) &&
                Bind("GetWndModuleNameW", GetWndModuleNameW) &&
-               Bind("GetWndModuleNameA", GetWndModuleNameA) && Bind("GetDllCount", GetDllCount);
+               Bind("GetWndModuleNameA", GetWndModuleNameA) && Bind("GetDllCount", GetDllCount) &&
+               Bind("SetRuleImageKeys", SetRuleImageKeys);
     }
     void Free() {
         if (module)

@@ -88,8 +88,10 @@ int RunWindows(int n, bool stacked, DWORD parent) {
 }
 
 // A window rule image of `count` records that match no window of the benchmark, published as
-// the main program does (name by desktop and counter). Their classes differ from the targets'
+// the main program does (name by desktop, key and counter). Their classes differ from the targets'
 // only in case and in the last character, so that each record is compared to its end.
+constexpr uint32_t kRuleKey = 0xBE7C4;
+
 HANDLE PublishRules(int count, unsigned counter) {
     std::string text;
     for (int i = 0; i < count; ++i) {
@@ -101,7 +103,7 @@ HANDLE PublishRules(int count, unsigned counter) {
     const uint32_t size = RuleImageSize(recs.data(), n, nullptr);
     wchar_t name[96];
     const uint32_t desktop = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(GetDesktopWindow()));
-    if (!size || !FormatRuleImageName(name, 96, KELO_RULE_STEM_WINDOW, desktop, counter))
+    if (!size || !FormatRuleImageName(name, 96, KELO_RULE_STEM_WINDOW, desktop, kRuleKey, counter))
         return nullptr;
     HANDLE map = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, size, name);
     void* view = map ? MapViewOfFile(map, FILE_MAP_WRITE, 0, 0, 0) : nullptr;
@@ -154,7 +156,9 @@ int RunStart(const wchar_t* dllPath, int windows, bool stacked, int rules, int r
         reinterpret_cast<void*>(dll ? GetProcAddress(dll, "SetHookFlag") : nullptr));
     auto callWnd = reinterpret_cast<int (*)(HWND, UINT, DWORD)>(
         reinterpret_cast<void*>(dll ? GetProcAddress(dll, "SetHookCallWnd") : nullptr));
-    if (!setFlag || !callWnd || callWnd(owner, 0x8016, 0) != 1) {
+    auto setKeys = reinterpret_cast<void (*)(uint32_t, uint32_t)>(
+        reinterpret_cast<void*>(dll ? GetProcAddress(dll, "SetRuleImageKeys") : nullptr));
+    if (!setFlag || !setKeys || !callWnd || callWnd(owner, 0x8016, 0) != 1) {
         std::fprintf(stderr, "snap_cost: cannot install the hook of %ls\n", dllPath);
         return 2;
     }
@@ -164,6 +168,7 @@ int RunStart(const wchar_t* dllPath, int windows, bool stacked, int rules, int r
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.lpszClassName = L"KeloSnapCostMoving";
     RegisterClassW(&wc);
+    setKeys(0, kRuleKey);
     HWND moving = CreateWindowExW(WS_EX_TOPMOST, wc.lpszClassName, L"moving",
                                   WS_OVERLAPPEDWINDOW | WS_VISIBLE, 900, 500, 300, 200, nullptr,
                                   nullptr, wc.hInstance, nullptr);

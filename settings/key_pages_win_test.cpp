@@ -19,6 +19,14 @@ constexpr int kHkProp = 1101, kHkPause = 1102, kBtnList = 1091, kBtnHotkey = 120
 
 class KeyPages : public PagesTest {
   protected:
+    // Starts on `page` and waits until the page holding `control` shows; that page or null.
+    HWND StartOnPageWith(const wchar_t* page, int control, HWND* frame) {
+        *frame = Start(page);
+        HWND p = nullptr;
+        if (*frame)
+            WaitUntil([&] { return (p = VisiblePage(*frame)) && GetDlgItem(p, control); }, kWait);
+        return p && GetDlgItem(p, control) ? p : nullptr;
+    }
     HWND Focused(HWND w) {
         GUITHREADINFO gi = {};
         gi.cbSize = sizeof gi;
@@ -91,11 +99,9 @@ TEST_F(KeyPages, CombinationHeldByAnotherProgramIsQuestioned) {
 // A new entry made in the entry editor is listed and saved in the "MouseBtn" section.
 TEST_F(KeyPages, NewButtonEntryIsSaved) {
     WriteIni(kFlags);
-    HWND frame = Start(L"6");
-    ASSERT_TRUE(frame);
-    HWND page = nullptr;
-    ASSERT_TRUE(WaitUntil([&] { return (page = VisiblePage(frame)) && GetDlgItem(page, kBtnList); },
-                          kWait));
+    HWND frame = nullptr;
+    HWND page = StartOnPageWith(L"6", kBtnList, &frame);
+    ASSERT_TRUE(page);
     ASSERT_TRUE(ClickControl(GetDlgItem(page, kNew)));
     HWND editor = WaitDialogWith(1084);
     ASSERT_TRUE(editor);
@@ -158,11 +164,9 @@ TEST_F(KeyPages, TheRegistrationQuestionNamesTheKey) {
 // only way to remap a button to a button in the editor. No modifier menu opens on the way.
 TEST_F(KeyPages, ADoubleClickMakesAMouseButtonTheOutput) {
     WriteIni(kFlags);
-    HWND frame = Start(L"6");
-    ASSERT_TRUE(frame);
-    HWND page = nullptr;
-    ASSERT_TRUE(WaitUntil([&] { return (page = VisiblePage(frame)) && GetDlgItem(page, kBtnList); },
-                          kWait));
+    HWND frame = nullptr;
+    HWND page = StartOnPageWith(L"6", kBtnList, &frame);
+    ASSERT_TRUE(page);
     struct Case {
         Button button;
         uint32_t code;

@@ -71,6 +71,19 @@ class PagesTest : public SettingsProgram {
             },
             kWait);
     }
+    int RowCount(HWND page) {
+        return static_cast<int>(SendMessageW(GetDlgItem(page, kList), LVM_GETITEMCOUNT, 0, 0));
+    }
+    // Selects row `row`, deletes it with the button and waits until `left` rows remain.
+    bool DeleteRow(HWND page, int row, int left) {
+        return SelectRow(page, row) && ClickControl(GetDlgItem(page, kDelete)) &&
+               WaitUntil([&] { return RowCount(page) == left; }, kWait);
+    }
+    // Starts on rule page `index` ("3" or "4"); its window, null when it did not appear.
+    HWND StartOnRulePage(int index, HWND* frame) {
+        *frame = Start(std::to_wstring(index));
+        return *frame ? PageOf(*frame, index) : nullptr;
+    }
     // Drags the picker icon onto (x, y), looks at the outline, and lets go.
     bool DragPicker(HWND editor, POINT to, const wchar_t* shot) {
         POINT from = CenterOf(GetDlgItem(editor, kPicker));

@@ -265,9 +265,7 @@ TEST_F(Pages, RightDoubleClickRevealsAHiddenOption) {
 
 TEST_F(Pages, StartupBoxCreatesAndRemovesTheShortcut) {
     ASSERT_TRUE(dir.Copy(L"Kelo64.exe"));
-    wchar_t folder[MAX_PATH];
-    ASSERT_TRUE(SHGetSpecialFolderPathW(nullptr, folder, CSIDL_STARTUP, TRUE));
-    const std::wstring link = std::wstring(folder) + L"\\Kelo64.lnk";
+    const std::wstring link = StartupLinkPath();
     DeleteFileW(link.c_str());
     for (bool want : {true, false}) {
         HWND frame = Start(L"2");

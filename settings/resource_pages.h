@@ -20,6 +20,7 @@
 #define IDS_RULE_WRITE 42        // "%s" could not be written
 #define IDS_RULE_ROW_TOO_LONG 43 // rule "%s" is too long for the file "%s"
 #define IDS_EXE_FILTER 44        // file dialog filter, pieces separated by '|'
+#define IDS_RULE_CHANGED 45      // "%s" changed on disk since the page read it: overwrite?
 
 // Rule pages.
 #define IDC_RUL_HINT 1301

@@ -41,7 +41,23 @@ struct RulePage {
     WndPathQuery query;
     bool filling; // rows are being inserted: their check boxes are no user's change
     bool refused; // the file could not be read whole: the page shows it read-only
+    char* seen;   // the file's bytes as read or last written (heap; null: none or empty)
 };
+
+// The file's bytes now, compared with the ones the list came from: a file edited by hand while
+// the page was open is not written over unasked.
+bool ChangedOnDisk(const RulePage* p) {
+    int length = 0;
+    char* now = LoadRuleFileText(p->kind->file, &length);
+    const bool same = (!now && !p->seen) || (now && p->seen && lstrcmpA(now, p->seen) == 0);
+    HeapFreeBytes(now);
+    return !same;
+}
+
+void RememberFile(RulePage* p) {
+    HeapFreeBytes(p->seen);
+    p->seen = LoadRuleFileText(p->kind->file, nullptr);
+}
 
 RulePage* PageOf(HWND page) {
     return reinterpret_cast<RulePage*>(GetWindowLongPtrW(page, GWLP_USERDATA));
@@ -107,6 +123,7 @@ void Load(HWND page, RulePage* p) {
             CopyFileW(from, to, TRUE);
         HeapFreeBytes(text);
     }
+    RememberFile(p);
     Refill(page, p, -1);
     if (p->refused) {
         for (int id : {IDC_RUL_LIST, IDC_RUL_EDIT, IDC_RUL_NEW, IDC_RUL_DELETE, IDC_RUL_UP,
@@ -142,7 +159,12 @@ bool Check(HWND page, RulePage* p) {
         ListSelectRow(List(page), bad);
         Message(page, IDS_RULE_ROW_TOO_LONG, p->list.items[bad]->title, p->kind->file);
     }
-    return fits;
+    if (!fits || !ChangedOnDisk(p)) return fits;
+    wchar_t format[256], text[512], caption[64];
+    LoadText(IDS_RULE_CHANGED, format, 256);
+    LoadText(IDS_SAVE_CAPTION, caption, 64);
+    wsprintfW(text, format, p->kind->file);
+    return MessageBoxW(page, text, caption, MB_ICONWARNING | MB_YESNO) == IDYES;
 }
 
 // Writes the file when the list changed; tells the main program only after a write. Without a
@@ -161,6 +183,7 @@ bool Write(HWND page, RulePage* p, ApplyReport* report) {
     }
     if (ok) {
         p->list.changed = false;
+        RememberFile(p);
         Notify(p->kind->notifyCode);
     }
     if (report)
@@ -284,6 +307,7 @@ INT_PTR RulePageProc(HWND page, UINT msg, WPARAM wp, LPARAM lp, const PageKind* 
     }
     case WM_DESTROY:
         RuleListFree(&p->list);
+        HeapFreeBytes(p->seen);
         if (p->hookDll) FreeLibrary(p->hookDll);
         SetWindowLongPtrW(page, GWLP_USERDATA, 0);
         HeapFree(GetProcessHeap(), 0, p);

@@ -6,8 +6,6 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
-#include <shlobj.h>
-
 #include <string>
 #include <vector>
 
@@ -156,6 +154,7 @@ TEST_F(RulePages, ReadOnlyFileIsReportedAndTheListKept) {
     HWND box = WaitBoxOf(frame, &text);
     ASSERT_TRUE(box);
     EXPECT_NE(text.find(L"MapFlag.ini"), std::wstring::npos);
+    EXPECT_NE(text.find(L"Kelo64.ini"), std::wstring::npos) << "what was written already";
     Shot(box, L"page3_write_failed.png");
     CloseMessageBox(box);
     EXPECT_FALSE(proc.Wait(300)) << "the frame stays open";
@@ -363,8 +362,7 @@ TEST_F(RulePages, StartedFromAnotherFolderWritesBesideTheProgram) {
     HWND page = PageOf(frame, 3);
     ASSERT_TRUE(page);
     EXPECT_EQ(dir.Read(L"MapFlag.ini"), dir.Read(L"InitFlag.ini"));
-    ASSERT_TRUE(SelectRow(page, 0));
-    ASSERT_TRUE(ClickControl(GetDlgItem(page, kDelete)));
+    ASSERT_TRUE(DeleteRow(page, 0, 1));
     EXPECT_EQ(Leave(frame, IDOK), 1u);
     EXPECT_EQ(dir.Read(L"MapFlag.ini"), "0x0041|0|0|B|-1||1|B\r\n");
     for (const wchar_t* f : {L"MapFlag.ini", L"Kelo64.ini"})
@@ -377,23 +375,19 @@ TEST_F(RulePages, StartedFromAnotherFolderWritesBesideTheProgram) {
 TEST_F(RulePages, AnEmptiedListStaysEmpty) {
     ASSERT_TRUE(dir.Write(L"InitFlag.ini", "0x0041|0|0|T|-1||1|T\r\n"));
     ASSERT_TRUE(dir.Write(L"MapFlag.ini", "; mine\r\n0x0041|0|0|A|-1||1|A\r\n; the end\r\n"));
-    HWND frame = Start(L"3");
-    ASSERT_TRUE(frame);
-    HWND page = PageOf(frame, 3);
+    HWND frame = nullptr;
+    HWND page = StartOnRulePage(3, &frame);
     ASSERT_TRUE(page);
-    ASSERT_TRUE(SelectRow(page, 0));
-    ASSERT_TRUE(ClickControl(GetDlgItem(page, kDelete)));
-    ASSERT_TRUE(WaitUntil(
-        [&] { return SendMessageW(GetDlgItem(page, kList), LVM_GETITEMCOUNT, 0, 0) == 0; }, kWait));
+    ASSERT_TRUE(DeleteRow(page, 0, 0));
+    // The button is enabled once the page has taken the deletion.
+    ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(GetDlgItem(page, kApply)) != 0; }, kWait));
     ASSERT_TRUE(ClickControl(GetDlgItem(page, kApply)));
     ASSERT_TRUE(WaitUntil([&] { return dir.Read(L"MapFlag.ini") == "; the end\r\n"; }, kWait))
         << dir.Read(L"MapFlag.ini");
     EXPECT_EQ(Leave(frame, IDOK), 1u);
-    frame = Start(L"3");
-    ASSERT_TRUE(frame);
-    page = PageOf(frame, 3);
+    page = StartOnRulePage(3, &frame);
     ASSERT_TRUE(page);
-    EXPECT_EQ(SendMessageW(GetDlgItem(page, kList), LVM_GETITEMCOUNT, 0, 0), 0);
+    EXPECT_EQ(RowCount(page), 0);
     EXPECT_EQ(Leave(frame, IDOK), 1u);
     EXPECT_EQ(dir.Read(L"MapFlag.ini"), "; the end\r\n");
 }
@@ -426,9 +420,7 @@ TEST_F(RulePages, ARuleFileThatCannotBeReadWholeIsLeftAlone) {
 // were, and Cancel then cancels everything.
 TEST_F(RulePages, ARefusedOkWritesNothingSoCancelStillCancels) {
     ASSERT_TRUE(dir.Copy(L"Kelo64.exe"));
-    wchar_t folder[MAX_PATH];
-    ASSERT_TRUE(SHGetSpecialFolderPathW(nullptr, folder, CSIDL_STARTUP, TRUE));
-    const std::wstring link = std::wstring(folder) + L"\\Kelo64.lnk";
+    const std::wstring link = StartupLinkPath();
     DeleteFileW(link.c_str());
     const std::string ini = "[FLAGS]\r\nMainFlag=0x05030004\r\n[HotKey]\r\nHkProp=0x170\r\n"
                             "HkPause=0x170\r\n";
@@ -443,10 +435,7 @@ TEST_F(RulePages, ARefusedOkWritesNothingSoCancelStillCancels) {
     SendMessageW(GetDlgItem(frame, kTabId), TCM_SETCURFOCUS, 3, 0);
     HWND page = PageOf(frame, 3);
     ASSERT_TRUE(page);
-    ASSERT_TRUE(SelectRow(page, 0));
-    ASSERT_TRUE(ClickControl(GetDlgItem(page, kDelete)));
-    ASSERT_TRUE(WaitUntil(
-        [&] { return SendMessageW(GetDlgItem(page, kList), LVM_GETITEMCOUNT, 0, 0) == 1; }, kWait));
+    ASSERT_TRUE(DeleteRow(page, 0, 1));
     SendMessageW(GetDlgItem(frame, kTabId), TCM_SETCURFOCUS, 5, 0);
     ASSERT_TRUE(WaitUntil([&] { return CurrentTab(frame) == 5; }, kWait));
     ASSERT_TRUE(ClickControl(GetDlgItem(frame, IDOK)));
@@ -464,6 +453,33 @@ TEST_F(RulePages, ARefusedOkWritesNothingSoCancelStillCancels) {
     EXPECT_EQ(dir.Read(L"MapFlag.ini"), rules);
     EXPECT_EQ(Ini(), ini);
     DeleteFileW(link.c_str());
+}
+
+// A rule file edited by hand while the page is open is written over only at the user's word.
+TEST_F(RulePages, AFileChangedWhileOpenIsOverwrittenOnlyWhenTheUserSaysSo) {
+    ASSERT_TRUE(dir.Write(L"MapFlag.ini", "0x0041|0|0|A|-1||1|A\r\n0x0041|0|0|B|-1||1|B\r\n"));
+    HWND frame = nullptr;
+    HWND page = StartOnRulePage(3, &frame);
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(DeleteRow(page, 0, 1));
+    const std::string edited = "; my hand edit\r\n0x0041|0|0|A|-1||1|A\r\n";
+    ASSERT_TRUE(dir.Write(L"MapFlag.ini", edited));
+    for (int answer : {IDNO, IDYES}) {
+        ASSERT_TRUE(ClickControl(GetDlgItem(frame, IDOK)));
+        std::wstring text;
+        HWND box = WaitBoxOf(frame, &text);
+        ASSERT_TRUE(box) << answer;
+        EXPECT_NE(text.find(L"MapFlag.ini"), std::wstring::npos);
+        CloseMessageBox(box, answer);
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box); }, kWait));
+        if (answer == IDNO) {
+            EXPECT_FALSE(proc.Wait(300)) << "the frame stays open";
+            EXPECT_EQ(dir.Read(L"MapFlag.ini"), edited);
+        }
+    }
+    ASSERT_TRUE(proc.Wait(kWait));
+    EXPECT_EQ(proc.ExitCode(), 1u);
+    EXPECT_EQ(dir.Read(L"MapFlag.ini"), "0x0041|0|0|B|-1||1|B\r\n");
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <shlobj.h>
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,13 @@ inline bool ClickControl(HWND control) {
     if (!control) return false;
     POINT c = harness::CenterOf(control);
     return harness::Click(c.x, c.y);
+}
+
+// The main program's shortcut in the user's Startup folder.
+inline std::wstring StartupLinkPath() {
+    wchar_t folder[MAX_PATH] = L"";
+    SHGetSpecialFolderPathW(nullptr, folder, CSIDL_STARTUP, TRUE);
+    return std::wstring(folder) + L"\\Kelo64.lnk";
 }
 
 // Writes the window's pixels as it shows on the screen into a PNG file (24-bit, stored

@@ -47,7 +47,7 @@ class MsgActions : public withkelo::WithKelo {
     // it: Wine drops injected modifiers when it re-reads the X keyboard.
     bool CtrlA(HWND h) {
         const int64_t mark = probe.Mark();
-        if (!Key(VK_CONTROL, true)) return false;
+        if (!HoldKey(VK_CONTROL)) return false;
         probe.WaitMessage(h, WM_KEYDOWN, kWait, nullptr, mark,
                           [](const Msg& m) { return m.wParam == VK_CONTROL; });
         const bool ok = Key('A', true) && Key('A', false);
@@ -181,8 +181,8 @@ TEST_F(MsgActions, ClientDragWithRightCtrlAndTheRightButton) {
         for (int attempt = 0; attempt < 3 && !dragged; ++attempt) {
             ASSERT_TRUE(probe.Foreground(h));
             const int64_t mark = probe.Mark();
-            ASSERT_TRUE(Key(VK_RCONTROL, true));
-            ASSERT_TRUE(!c.shift || Key(VK_SHIFT, true));
+            ASSERT_TRUE(HoldKey(VK_RCONTROL));
+            ASSERT_TRUE(!c.shift || HoldKey(VK_SHIFT));
             probe.WaitMessage(h, WM_KEYDOWN, kWait, nullptr, mark,
                               [](const Msg& m) { return m.wParam == VK_CONTROL; });
             ASSERT_TRUE(MouseButton(kRight, true));
@@ -447,11 +447,9 @@ TEST_F(MsgReports, WindowsKeyAloneDoesNotOpenTheStartMenu) {
         SCOPED_TRACE(testing::Message() << c.flag << " ctrl " << c.ctrl);
         dll.SetHookFlag(c.flag, 0, 0, 0);
         if (c.ctrl) {
-            ASSERT_TRUE(Key(VK_CONTROL, true));
+            ASSERT_TRUE(HoldKey(VK_CONTROL));
             // The tray's thread reads Ctrl from its own key state: let it see the key first.
-            DWORD_PTR r;
-            SendMessageTimeoutW(tray, WM_NULL, 0, 0, SMTO_NORMAL, kWait, &r);
-            PumpFor(100);
+            ASSERT_TRUE(Drain(tray, kWait));
         }
         const int64_t mark = probe.Mark();
         PostMessageW(tray, kStartMenu, 0, 0);

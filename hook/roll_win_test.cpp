@@ -81,12 +81,10 @@ TEST_F(Roll, ShiftRightClickAndAWindowTooLowAreLeftAlone) {
     probe.Swallow(h, WM_CONTEXTMENU);
     const POINT p = CaptionPoint(h);
     ASSERT_TRUE(MouseMove(p.x, p.y));
-    // Wine re-reads the X keyboard a few milliseconds after a pointer move and drops a modifier
-    // injected meanwhile: Shift goes down after that, and the click waits until the window's
-    // thread has seen it.
-    PumpFor(150);
+    // Wine drops a modifier injected before the window's thread handled the pointer's entry:
+    // HoldKey drains that thread first, and the click waits until the thread has seen Shift.
     int64_t mark = probe.Mark();
-    ASSERT_TRUE(Key(VK_SHIFT, true));
+    ASSERT_TRUE(HoldKey(VK_SHIFT));
     probe.WaitMessage(h, WM_KEYDOWN, kWait, nullptr, mark,
                       [](const Msg& m) { return m.wParam == VK_SHIFT; });
     mark = probe.Mark();

@@ -919,12 +919,7 @@ class WheelWithKelo : public ::testing::Test {
         ASSERT_TRUE(dir.Write(L"MapFlag.ini", line));
     }
     // The main program is idle again: a message sent after the posted ones comes back.
-    void Settle() {
-        DWORD_PTR r;
-        SendMessageTimeoutW(keloWnd, WM_NULL, 0, 0, SMTO_NORMAL, kWait, &r);
-        PumpFor(50);
-        SendMessageTimeoutW(keloWnd, WM_NULL, 0, 0, SMTO_NORMAL, kWait, &r);
-    }
+    void Settle() { ASSERT_TRUE(SettleKelo(keloWnd, kWait)); }
     HWND Show(Probe& p, const wchar_t* cls, RECT rect, bool scrolls) {
         WindowParams s;
         s.cls = cls;

@@ -43,12 +43,7 @@ class WithKelo : public ::testing::Test {
         Settle();
     }
     // The main program is idle again: a message sent after the posted ones comes back.
-    void Settle() {
-        DWORD_PTR r;
-        SendMessageTimeoutW(keloWnd, WM_NULL, 0, 0, SMTO_NORMAL, kWait, &r);
-        harness::PumpFor(50);
-        SendMessageTimeoutW(keloWnd, WM_NULL, 0, 0, SMTO_NORMAL, kWait, &r);
-    }
+    void Settle() { ASSERT_TRUE(harness::SettleKelo(keloWnd)); }
     // A top-level probe window in front with the focus.
     HWND Front(RECT r, DWORD style = WS_OVERLAPPEDWINDOW | WS_VISIBLE) {
         HWND h = probe.CreateTop(r, style);

@@ -48,12 +48,7 @@ class KeloFixture : public ::testing::Test {
         Settle();
     }
     // Every message posted to the main program so far has been handled.
-    void Settle() {
-        DWORD_PTR r;
-        SendMessageTimeoutW(wnd, WM_NULL, 0, 0, SMTO_NORMAL, kWait, &r);
-        harness::PumpFor(50);
-        SendMessageTimeoutW(wnd, WM_NULL, 0, 0, SMTO_NORMAL, kWait, &r);
-    }
+    void Settle() { ASSERT_TRUE(harness::SettleKelo(wnd, kWait)); }
     // Nothing more happens: the main program handled everything and was idle since.
     void Quiet() {
         Settle();
@@ -67,10 +62,7 @@ class KeloFixture : public ::testing::Test {
         EXPECT_TRUE(Foreground(w));
         return w;
     }
-    bool Foreground(HWND w) {
-        return probe.Foreground(w) &&
-               harness::WaitUntil([&] { return GetForegroundWindow() == w; }, kWait);
-    }
+    bool Foreground(HWND w) { return probe.Foreground(w) && harness::WaitForeground(w, kWait); }
     // Starts of the recorder program (and of the stand-in settings program) so far.
     int Runs() const {
         int n = 0;

@@ -132,12 +132,7 @@ class MainWindow : public ::testing::Test {
         PostMessageW(HWND_BROADCAST, notifyMsg, code, GetCurrentThreadId());
     }
     // The main program is idle again: a message sent after the posted ones comes back.
-    void Settle(HWND kelo) {
-        DWORD_PTR r;
-        SendMessageTimeoutW(kelo, WM_NULL, 0, 0, SMTO_NORMAL, kWait, &r);
-        PumpFor(50);
-        SendMessageTimeoutW(kelo, WM_NULL, 0, 0, SMTO_NORMAL, kWait, &r);
-    }
+    void Settle(HWND kelo) { ASSERT_TRUE(SettleKelo(kelo, kWait)); }
 
     static TestDir* suiteDir;
     const TestDir& dir = *suiteDir;
@@ -271,7 +266,9 @@ TEST_F(MainWindow, ControlCodesFromTheSettingsProgram) {
     Process kelo;
     HWND wnd = Start(&kelo);
     ASSERT_NE(wnd, nullptr);
-    ASSERT_TRUE(WaitUntil([&] { return dll.SetHookHotkey(nullptr) == 0x12; }, kWait));
+    ASSERT_TRUE(WaitUntil([&] { return dll.SetHookHotkey(nullptr) == 0x12; }, kWait))
+        << "the main program did not publish its settings: flags 0x" << std::hex
+        << dll.SetHookHotkey(nullptr) << std::dec << "; " << DescribeKelo(kelo, wnd);
 
     Broadcast(KNM_SETTINGSOPEN);
     EXPECT_TRUE(WaitUntil([&] { return dll.SetHookHotkey(nullptr) == 0x10012; }, kWait))
@@ -432,11 +429,10 @@ TEST_F(MainWindow, CtrlWithOkEndsTheProgram) {
     PostMessageW(wnd, WM_COMMAND, 40002, 0);
     ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(wnd) != FALSE; }, kWait));
     ok = CenterOf(GetDlgItem(wnd, IDOK));
-    // The pointer is over the button before Ctrl goes down: under Wine a pointer move drops
-    // the injected modifiers.
+    // The pointer is over the button before Ctrl goes down: under Wine the dialog thread's
+    // handling of the pointer's entry drops the injected modifiers.
     ASSERT_TRUE(MouseMove(ok.x, ok.y));
-    ASSERT_TRUE(Key(VK_CONTROL, true));
-    ASSERT_TRUE(WaitUntil([] { return GetAsyncKeyState(VK_CONTROL) < 0; }, kWait));
+    ASSERT_TRUE(HoldKey(VK_CONTROL));
     ASSERT_TRUE(MouseButton(kLeft, true) && MouseButton(kLeft, false));
     bool ended = kelo.Wait(kWait);
     Key(VK_CONTROL, false);

@@ -254,19 +254,14 @@ TEST_F(Frame, TheRealMainProgramSuspendsAndResumes) {
     Process kelo = StartKelo(dir);
     HWND main = WaitKeloWindow(kelo.pid(), kWait);
     ASSERT_TRUE(main);
-    DWORD_PTR r;
-    SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_NORMAL, kWait, &r);
+    const ULONGLONG start = GetTickCount64();
+    const bool settled = SettleKelo(main, kWait);
+    const std::string settle = settled ? "settled" : "not settled: " + LastReport();
     const bool published = WaitUntil([&] { return dll.SetHookHotkey(nullptr) == 0x12; }, kWait);
-    MessageBoxInfo box;
-    const bool boxShown = WaitMessageBox(kelo.pid(), 0, &box);
-    // In a full Wine run an earlier suite sometimes leaves the prefix so that a new main
-    // program runs without publishing its block (main_win_tests meets the same); the exchange
-    // of codes itself is checked by ControlCodesOnlyWhenTheMainProgramRuns.
-    if (!published)
-        GTEST_SKIP() << "the main program did not publish its settings: flags " << std::hex
-                     << dll.SetHookHotkey(nullptr) << ", running " << kelo.Running()
-                     << ", message box "
-                     << (boxShown ? std::string(box.text.begin(), box.text.end()) : "none");
+    ASSERT_TRUE(published) << "the main program did not publish its settings: flags 0x" << std::hex
+                           << dll.SetHookHotkey(nullptr) << std::dec << " after "
+                           << GetTickCount64() - start << " ms; " << settle << "; "
+                           << DescribeKelo(kelo, main);
     for (int id : {IDOK, IDCANCEL}) {
         HWND frame = Start();
         ASSERT_TRUE(frame);

@@ -285,8 +285,9 @@ TEST_F(RulePages, CountdownTakesTheWindowUnderTheCursor) {
     ASSERT_TRUE(editor);
     POINT icon = CenterOf(GetDlgItem(editor, kPicker));
     ASSERT_TRUE(MouseMove(icon.x, icon.y));
-    // Under Wine a pointer move drops injected modifiers: Shift goes down after the move.
-    ASSERT_TRUE(Key(VK_SHIFT, true));
+    // Under Wine a pointer move drops injected modifiers: Shift goes down after the move and
+    // is seen to stay down.
+    ASSERT_TRUE(HoldKey(VK_SHIFT));
     ASSERT_TRUE(MouseButton(kLeft, true) && MouseButton(kLeft, false));
     ASSERT_TRUE(Key(VK_SHIFT, false));
     EXPECT_TRUE(WaitUntil(

@@ -18,7 +18,8 @@
 //  - screen:    ScreenPixel(), SaveScreenshot()
 //
 // All waits take a time-out in milliseconds and return false when it runs out; none sleeps
-// for a fixed time.
+// for a fixed time. A step that fails says on stderr what it saw (LastReport() repeats it for
+// an assertion message).
 #include <windows.h>
 
 #include <cstdint>
@@ -29,6 +30,15 @@
 #include "tests/harness/probe_protocol.h"
 
 namespace harness {
+
+// ---- reports -------------------------------------------------------------------------------
+
+// Writes "harness: <text>" to stderr and keeps it as LastReport(): what a failed start or a
+// wait that ran out saw, and any input the harness sent again after it observed a drop.
+void Report(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string LastReport();
+// "error N (system text)" for a GetLastError() value.
+std::string ErrorText(DWORD error);
 
 // ---- paths and folders ---------------------------------------------------------------------
 
@@ -67,7 +77,7 @@ class TestDir {
 class Process {
  public:
   Process() = default;
-  ~Process();  // terminates the process if it still runs
+  ~Process();  // ends the process if it still runs (see End())
   Process(Process&& o) noexcept;
   Process& operator=(Process&& o) noexcept;
   Process(const Process&) = delete;
@@ -82,8 +92,15 @@ class Process {
   bool Running() const;
   // Exit code once ended (STILL_ACTIVE while running).
   DWORD ExitCode() const;
-  // Terminates (if running) and waits for the end.
+  // Terminates (if running) and waits for the end: for a main program only where a test
+  // simulates a crash, since Wine keeps a terminated program's hooks (and its DLL copy) in
+  // every later process.
   void Terminate(UINT code = 1);
+  // Ends a running process: a main program (StartKelo) by its exit command first, anything
+  // else, or a main program that does not end within timeoutMs, by Terminate().
+  void End(DWORD timeoutMs = 10000);
+  // Marks the process as a main program that End() stops with its exit command.
+  void EndsByExitCommand() { exitCommand_ = true; }
   // Gives up ownership without terminating.
   void Release();
   // Resumes the main thread of a process started with CREATE_SUSPENDED.
@@ -97,6 +114,7 @@ class Process {
   HANDLE thread_ = nullptr;
   DWORD pid_ = 0;
   DWORD tid_ = 0;
+  bool exitCommand_ = false;
 };
 
 // Starts exe (full path) with the argument string args (exe itself is quoted in front).
@@ -105,8 +123,9 @@ class Process {
 // The process belongs to a job that ends it with the test program.
 Process StartProcess(const std::wstring& exe, const std::wstring& args = L"", const std::wstring& cwd = L"",
                      DWORD flags = 0, const wchar_t* desktop = nullptr);
-// Terminates every process started through this harness that still runs, and the processes
-// they started in turn (all of them belong to the harness's job).
+// Ends every process started through this harness that still runs, and the processes they
+// started in turn (all of them belong to the harness's job); main programs by their exit
+// command first.
 void TerminateAll();
 
 // Runs exe to its end with this thread as its debugger and counts how often it calls
@@ -139,10 +158,22 @@ DWORD PidOf(HWND h);
 Process StartKelo(const TestDir& dir, const std::wstring& args = L"", const wchar_t* desktop = nullptr);
 // The hidden main dialog of a running Kelo64 process ("#32770", top-level, its pid).
 HWND WaitKeloWindow(DWORD pid, DWORD timeoutMs);
-// Ends a running Kelo64 by its exit command (WM_COMMAND 1045 to its dialog) and waits; true
+// Ends a running Kelo64 by its exit command (WM_COMMAND 1045 to its dialog) and waits,
+// pumping this thread's messages (its last calls may go to a window of this thread); true
 // when it ended by itself within the time (the exit code is then kelo.ExitCode()), otherwise
 // it is terminated.
 bool StopKelo(Process& kelo, DWORD timeoutMs = 10000);
+// The main program has handled everything posted to it before the call: its thread finished
+// its start-up and came to wait for input (WaitForInputIdle), then answered two sent WM_NULLs.
+// False, with a report of what it saw (result, error, time taken), when that did not happen
+// within timeoutMs.
+bool SettleKelo(HWND wnd, DWORD timeoutMs = 10000);
+// Full paths of every copy of the hook DLL mapped into process pid, for a failure message.
+std::vector<std::wstring> HookDllsIn(DWORD pid);
+// What a test sees of a main program, for a failure message: running or its exit code,
+// whether its dialog answers, a message box it shows, the copies of the hook DLL in it and in
+// the test process (copies of programs that ended without their exit command).
+std::string DescribeKelo(const Process& kelo, HWND wnd);
 
 // ---- message boxes -------------------------------------------------------------------------
 
@@ -161,6 +192,17 @@ bool CloseMessageBox(HWND box, int buttonId = IDOK);
 // Polls cond every few milliseconds, dispatching the calling thread's messages in between,
 // until it is true (returns true) or timeoutMs passed (returns false).
 bool WaitUntil(const std::function<bool()>& cond, DWORD timeoutMs);
+// Lets the thread of window h pass its message wait once (a sent message of its own, so that
+// a window a test makes hang on WM_NULL does not take it for the program's): under Wine it then
+// has handled the X events (focus, pointer entry, key maps) that reached it before. False when
+// it did not answer within timeoutMs.
+bool Drain(HWND h, DWORD timeoutMs = 5000);
+// Drain() for every thread of this desktop that owns a visible top-level window: late focus
+// events then have made whatever foreground window they make.
+void DrainAll(DWORD timeoutMs = 500);
+// Waits until w is the foreground window and stays so once every window thread has handled
+// its pending focus events; says what was in front instead when it runs out.
+bool WaitForeground(HWND w, DWORD timeoutMs);
 // Dispatches the calling thread's pending messages for up to ms (a settle time for
 // "nothing arrives" checks, never a wait for something to happen).
 void PumpFor(DWORD ms);
@@ -287,9 +329,11 @@ enum Button { kLeft, kRight, kMiddle, kX1, kX2 };
 // SetCursorPos, then an absolute SendInput move to (x, y) screen coordinates, then
 // SetCursorPos again (absolute input may land a pixel off); waits until GetCursorPos is there.
 // Wine: once a low-level mouse hook exists, injected moves alone no longer move the pointer.
-// Wine: a pointer move lets X's modifier state (none held) override injected modifiers a few
-// ms later, with a key-up; modifiers held before the move are pressed again (an extra
-// WM_KEYDOWN, as an auto-repeat), so Shift+wheel or Ctrl+drag work as on Windows.
+// Wine: a thread that handles the pointer's entry into its window then releases every
+// injected key the X server does not hold (all of them). So after the move the threads of the
+// window under the pointer and of the foreground window are drained (Drain()) and the
+// modifiers held before are checked; one that was dropped is pressed again (an extra
+// WM_KEYDOWN, as an auto-repeat, and a report), so Shift+wheel or Ctrl+drag work as on Windows.
 bool MouseMove(int x, int y);
 bool MouseButton(Button b, bool down);
 // Move, press, release.
@@ -298,7 +342,13 @@ bool Click(int x, int y, Button b = kLeft);
 bool Wheel(int x, int y, int delta, bool horizontal = false);
 // Key down / up by virtual key (scan code filled in; extended keys flagged).
 bool Key(WORD vk, bool down);
-// Presses keys in order and releases them in reverse: KeyChord({VK_CONTROL, 'A'}).
+// Presses vk for a test that then acts with it held (Ctrl+click): once the input threads are
+// drained it is checked to be down, and pressed again if Wine dropped it (with a report).
+bool HoldKey(WORD vk);
+// Presses keys in order and releases them in reverse: KeyChord({VK_CONTROL, 'A'}). Before the
+// last key goes down, the foreground thread and the one under the pointer are drained and the
+// keys before it are checked to be down (Wine releases them on a late focus or pointer event);
+// a dropped one is pressed again with a report.
 bool KeyChord(std::initializer_list<WORD> keys);
 // Releases every modifier key and mouse button that is still down (a failed test may leave
 // one pressed, and the key state outlives the test program): call it in a fixture's TearDown.

@@ -5,11 +5,61 @@
 #include <tlhelp32.h>
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <mutex>
 
 namespace harness {
 
 using namespace probe;
+
+// ---- reports -------------------------------------------------------------------------------
+
+namespace {
+
+std::mutex g_reportLock;
+std::string* g_lastReport;
+
+std::string Narrow(const std::wstring& w) {
+  int n = WideCharToMultiByte(CP_UTF8, 0, w.c_str(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
+  std::string out(n > 0 ? n : 0, '\0');
+  if (n > 0) WideCharToMultiByte(CP_UTF8, 0, w.c_str(), static_cast<int>(w.size()), &out[0], n, nullptr, nullptr);
+  return out;
+}
+
+}  // namespace
+
+void Report(const char* fmt, ...) {
+  char buf[2048];
+  va_list ap;
+  va_start(ap, fmt);
+  vsnprintf(buf, sizeof buf, fmt, ap);
+  va_end(ap);
+  std::lock_guard<std::mutex> lock(g_reportLock);
+  if (!g_lastReport) g_lastReport = new std::string;
+  *g_lastReport = buf;
+  fprintf(stderr, "harness: %s\n", buf);
+  fflush(stderr);
+}
+
+std::string LastReport() {
+  std::lock_guard<std::mutex> lock(g_reportLock);
+  return g_lastReport ? *g_lastReport : std::string();
+}
+
+std::string ErrorText(DWORD error) {
+  // English text where the system has it, in UTF-8 like the rest of the log.
+  wchar_t text[256] = L"";
+  DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
+                           MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), text, 256, nullptr);
+  if (!n)
+    n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text, 256,
+                       nullptr);
+  while (n && (text[n - 1] == L'\n' || text[n - 1] == L'\r' || text[n - 1] == L' ')) text[--n] = 0;
+  char out[640];
+  snprintf(out, sizeof out, "error %lu (%s)", error, n ? Narrow(std::wstring(text, n)).c_str() : "no text");
+  return out;
+}
 
 // ---- paths and folders ---------------------------------------------------------------------
 
@@ -128,13 +178,28 @@ std::string TestDir::Read(const wchar_t* name) const {
 namespace {
 
 std::mutex g_procLock;
-std::vector<HANDLE>* g_procs;  // duplicates of every started process handle
+struct Tracked {
+  HANDLE process;  // a duplicate of the started process's handle
+  DWORD pid;
+  bool exitCommand;  // a main program: ended by its exit command first
+};
+std::vector<Tracked>* g_procs;
 HANDLE g_job;
 
-void Track(HANDLE process) {
+// Posts the exit command to the main dialog of a running main program.
+bool PostExitCommand(DWORD pid) {
+  bool posted = false;
+  // The main dialog is the one without an owner; message boxes and the about window may exist.
+  for (HWND h : WindowsOfProcess(pid))
+    if (ClassOf(h) == L"#32770" && !GetWindow(h, GW_OWNER))
+      posted = PostMessageW(h, WM_COMMAND, MAKEWPARAM(1045, BN_CLICKED), 0) || posted;
+  return posted;
+}
+
+void Track(HANDLE process, DWORD pid) {
   std::lock_guard<std::mutex> lock(g_procLock);
   if (!g_procs) {
-    g_procs = new std::vector<HANDLE>;
+    g_procs = new std::vector<Tracked>;
     atexit(TerminateAll);
     // Ends everything this test started even if the test itself dies.
     g_job = CreateJobObjectW(nullptr, nullptr);
@@ -146,28 +211,47 @@ void Track(HANDLE process) {
   }
   HANDLE dup = nullptr;
   if (DuplicateHandle(GetCurrentProcess(), process, GetCurrentProcess(), &dup, 0, FALSE, DUPLICATE_SAME_ACCESS))
-    g_procs->push_back(dup);
-  if (g_job) AssignProcessToJobObject(g_job, process);
+    g_procs->push_back({dup, pid, false});
+  if (g_job && !AssignProcessToJobObject(g_job, process))
+    Report("process %lu is not in the harness's job: %s", pid, ErrorText(GetLastError()).c_str());
+}
+
+void MarkExitCommand(DWORD pid) {
+  std::lock_guard<std::mutex> lock(g_procLock);
+  if (!g_procs) return;
+  for (Tracked& t : *g_procs)
+    if (t.pid == pid) t.exitCommand = true;
 }
 
 }  // namespace
 
 void TerminateAll() {
-  std::lock_guard<std::mutex> lock(g_procLock);
-  if (!g_procs) return;
-  if (g_job) TerminateJobObject(g_job, 1);
-  for (HANDLE h : *g_procs) {
-    if (WaitForSingleObject(h, 0) == WAIT_TIMEOUT) {
-      TerminateProcess(h, 1);
-      WaitForSingleObject(h, 2000);
-    }
-    CloseHandle(h);
+  std::vector<Tracked> procs;
+  {
+    std::lock_guard<std::mutex> lock(g_procLock);
+    if (!g_procs) return;
+    procs.swap(*g_procs);
   }
-  g_procs->clear();
+  // Main programs first, by their exit command: a terminated one leaves its hooks (and its copy
+  // of the DLL) in every later process under Wine.
+  for (const Tracked& t : procs)
+    if (t.exitCommand && WaitForSingleObject(t.process, 0) == WAIT_TIMEOUT) {
+      if (!PostExitCommand(t.pid)) continue;
+      if (!WaitUntil([&] { return WaitForSingleObject(t.process, 0) != WAIT_TIMEOUT; }, 10000))
+        Report("main program %lu did not end by its exit command within 10 s: terminated", t.pid);
+    }
+  if (g_job) TerminateJobObject(g_job, 1);
+  for (const Tracked& t : procs) {
+    if (WaitForSingleObject(t.process, 0) == WAIT_TIMEOUT) {
+      TerminateProcess(t.process, 1);
+      WaitForSingleObject(t.process, 2000);
+    }
+    CloseHandle(t.process);
+  }
 }
 
 Process::~Process() {
-  Terminate();
+  End();
   Release();
 }
 
@@ -175,14 +259,16 @@ Process::Process(Process&& o) noexcept { *this = std::move(o); }
 
 Process& Process::operator=(Process&& o) noexcept {
   if (this != &o) {
-    Terminate();
+    End();
     Release();
     process_ = o.process_;
     thread_ = o.thread_;
     pid_ = o.pid_;
     tid_ = o.tid_;
+    exitCommand_ = o.exitCommand_;
     o.process_ = o.thread_ = nullptr;
     o.pid_ = o.tid_ = 0;
+    o.exitCommand_ = false;
   }
   return *this;
 }
@@ -213,11 +299,21 @@ void Process::Terminate(UINT code) {
   }
 }
 
+void Process::End(DWORD timeoutMs) {
+  if (!Running()) return;
+  if (exitCommand_ && PostExitCommand(pid_)) {
+    if (WaitUntil([&] { return !Running(); }, timeoutMs)) return;
+    Report("main program %lu did not end by its exit command within %lu ms: terminated", pid_, timeoutMs);
+  }
+  Terminate();
+}
+
 void Process::Release() {
   if (process_) CloseHandle(process_);
   if (thread_) CloseHandle(thread_);
   process_ = thread_ = nullptr;
   pid_ = tid_ = 0;
+  exitCommand_ = false;
 }
 
 bool Process::Resume() const { return thread_ && ResumeThread(thread_) != static_cast<DWORD>(-1); }
@@ -236,13 +332,26 @@ Process StartProcess(const std::wstring& exe, const std::wstring& args, const st
   std::wstring desk = desktop ? desktop : L"";
   if (desktop) si.lpDesktop = desk.data();
   PROCESS_INFORMATION pi = {};
-  std::vector<wchar_t> line(cmd.begin(), cmd.end());
-  line.push_back(0);
-  if (!CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, FALSE, flags | CREATE_SUSPENDED, nullptr,
-                      dir.empty() ? nullptr : dir.c_str(), &si, &pi))
-    return Process();
-  Track(pi.hProcess);
-  if (!(flags & CREATE_SUSPENDED)) ResumeThread(pi.hThread);
+  // Wine: now and then the new process ends inside its start-up, before its first instruction,
+  // and CreateProcessW fails with ERROR_INTERNAL_ERROR within milliseconds (seen on a loaded
+  // machine). That start alone is made again, and the log says so; any other error fails.
+  for (int attempt = 1;; ++attempt) {
+    std::vector<wchar_t> line(cmd.begin(), cmd.end());
+    line.push_back(0);
+    if (CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, FALSE, flags | CREATE_SUSPENDED, nullptr,
+                       dir.empty() ? nullptr : dir.c_str(), &si, &pi))
+      break;
+    const DWORD error = GetLastError();
+    Report("StartProcess: CreateProcessW of %s in %s failed: %s (the file %s)%s", Narrow(cmd).c_str(),
+           Narrow(dir).c_str(), ErrorText(error).c_str(),
+           GetFileAttributesW(exe.c_str()) == INVALID_FILE_ATTRIBUTES ? "is missing" : "exists",
+           error == ERROR_INTERNAL_ERROR && attempt < 3 ? "; the start is made again" : "");
+    if (error != ERROR_INTERNAL_ERROR || attempt >= 3) return Process();
+  }
+  Track(pi.hProcess, pi.dwProcessId);
+  if (!(flags & CREATE_SUSPENDED) && ResumeThread(pi.hThread) == static_cast<DWORD>(-1))
+    Report("StartProcess: ResumeThread of %s (pid %lu) failed: %s", Narrow(exe).c_str(), pi.dwProcessId,
+           ErrorText(GetLastError()).c_str());
   return Process::Adopt(pi.hProcess, pi.hThread, pi.dwProcessId, pi.dwThreadId);
 }
 
@@ -279,9 +388,11 @@ CallCount RunCountingCalls(const std::wstring& exe, const std::wstring& args, co
   si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
   if (!CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, FALSE, DEBUG_ONLY_THIS_PROCESS | CREATE_SUSPENDED,
-                      nullptr, cwd.empty() ? nullptr : cwd.c_str(), &si, &pi))
+                      nullptr, cwd.empty() ? nullptr : cwd.c_str(), &si, &pi)) {
+    Report("RunCountingCalls: CreateProcessW of %s failed: %s", Narrow(cmd).c_str(), ErrorText(GetLastError()).c_str());
     return out;
-  Track(pi.hProcess);
+  }
+  Track(pi.hProcess, pi.dwProcessId);
   out.pid = pi.dwProcessId;
   out.tid = pi.dwThreadId;
   ResumeThread(pi.hThread);
@@ -435,20 +546,105 @@ HWND WaitWindowOfProcess(DWORD pid, const wchar_t* cls, DWORD timeoutMs, bool vi
 // ---- the main program ----------------------------------------------------------------------
 
 Process StartKelo(const TestDir& dir, const std::wstring& args, const wchar_t* desktop) {
-  return StartProcess(dir.File(L"Kelo64.exe"), args, dir.path(), 0, desktop);
+  Process p = StartProcess(dir.File(L"Kelo64.exe"), args, dir.path(), 0, desktop);
+  if (p.ok()) {
+    p.EndsByExitCommand();
+    MarkExitCommand(p.pid());
+  }
+  return p;
 }
 
 HWND WaitKeloWindow(DWORD pid, DWORD timeoutMs) { return WaitWindowOfProcess(pid, L"#32770", timeoutMs); }
 
 bool StopKelo(Process& kelo, DWORD timeoutMs) {
   if (!kelo.Running()) return kelo.ok();
-  // The main dialog is the one without an owner; message boxes and the about window may exist.
-  for (HWND h : WindowsOfProcess(kelo.pid()))
-    if (ClassOf(h) == L"#32770" && !GetWindow(h, GW_OWNER))
-      PostMessageW(h, WM_COMMAND, MAKEWPARAM(1045, BN_CLICKED), 0);
-  if (kelo.Wait(timeoutMs)) return true;
+  if (PostExitCommand(kelo.pid()) && WaitUntil([&] { return !kelo.Running(); }, timeoutMs)) return true;
+  Report("StopKelo: main program %lu did not end by its exit command within %lu ms: terminated", kelo.pid(), timeoutMs);
   kelo.Terminate();
   return false;
+}
+
+bool SettleKelo(HWND wnd, DWORD timeoutMs) {
+  const ULONGLONG start = GetTickCount64();
+  auto left = [&] {
+    ULONGLONG spent = GetTickCount64() - start;
+    return spent < timeoutMs ? static_cast<DWORD>(timeoutMs - spent) : 0;
+  };
+  const DWORD pid = PidOf(wnd);
+  HANDLE p = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, pid);
+  // A start-up still inside a synchronous call (opening the audio, a COM call) answers a sent
+  // message from within it; only a thread back in its message loop has finished.
+  DWORD idle = p ? WaitForInputIdle(p, left()) : WAIT_FAILED;
+  const DWORD idleError = GetLastError();
+  if (p) CloseHandle(p);
+  if (idle != 0) {
+    Report("SettleKelo: main program %lu not idle after %llu ms: WaitForInputIdle gave %lu%s%s", pid,
+           GetTickCount64() - start, idle, idle == WAIT_FAILED ? ", " : "",
+           idle == WAIT_FAILED ? ErrorText(idleError).c_str() : "");
+    return false;
+  }
+  for (int i = 0; i < 2; ++i) {
+    // In between, this thread's windows take what the program posted them.
+    if (i) PumpFor(50);
+    DWORD_PTR r = 0;
+    if (!SendMessageTimeoutW(wnd, WM_NULL, 0, 0, SMTO_NORMAL, left(), &r)) {
+      const DWORD error = GetLastError();
+      Report(
+          "SettleKelo: main program %lu did not answer WM_NULL %d within %llu ms: %s "
+          "(window %s)",
+          pid, i + 1, GetTickCount64() - start, ErrorText(error).c_str(), IsWindow(wnd) ? "exists" : "gone");
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string DescribeKelo(const Process& kelo, HWND wnd) {
+  std::string out;
+  char buf[256];
+  if (kelo.Running())
+    snprintf(buf, sizeof buf, "main program %lu running", kelo.pid());
+  else
+    snprintf(buf, sizeof buf, "main program %lu ended with exit code 0x%lx", kelo.pid(), kelo.ExitCode());
+  out += buf;
+  DWORD_PTR r = 0;
+  const ULONGLONG start = GetTickCount64();
+  const bool answers = wnd && SendMessageTimeoutW(wnd, WM_NULL, 0, 0, SMTO_NORMAL, 2000, &r);
+  snprintf(buf, sizeof buf, "; its dialog %s", answers ? "answers" : "does not answer");
+  out += buf;
+  if (answers) {
+    snprintf(buf, sizeof buf, " (in %llu ms)", GetTickCount64() - start);
+    out += buf;
+  }
+  MessageBoxInfo box;
+  if (kelo.Running() && WaitMessageBox(kelo.pid(), 0, &box)) {
+    out += "; message box \"";
+    out += Narrow(box.text);
+    out += "\"";
+  }
+  for (DWORD pid : {kelo.pid(), GetCurrentProcessId()}) {
+    snprintf(buf, sizeof buf, "; hook DLLs in %s:", pid == kelo.pid() ? "the main program" : "the test");
+    out += buf;
+    std::vector<std::wstring> dlls = HookDllsIn(pid);
+    if (dlls.empty()) out += " none";
+    for (const std::wstring& d : dlls) {
+      out += ' ';
+      out += Narrow(d);
+    }
+  }
+  return out;
+}
+
+std::vector<std::wstring> HookDllsIn(DWORD pid) {
+  std::vector<std::wstring> out;
+  HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, pid);
+  if (snap == INVALID_HANDLE_VALUE) return out;
+  MODULEENTRY32W me = {};
+  me.dwSize = sizeof me;
+  for (BOOL more = Module32FirstW(snap, &me); more; more = Module32NextW(snap, &me))
+    if (CompareStringOrdinal(me.szModule, -1, L"KHookW64.dll", -1, TRUE) == CSTR_EQUAL) out.push_back(me.szExePath);
+  CloseHandle(snap);
+  return out;
 }
 
 // ---- message boxes -------------------------------------------------------------------------
@@ -526,6 +722,64 @@ void PumpFor(DWORD ms) {
   WaitUntil([] { return false; }, ms);
 }
 
+bool Drain(HWND h, DWORD timeoutMs) {
+  if (!h) return true;
+  if (GetWindowThreadProcessId(h, nullptr) == GetCurrentThreadId()) {
+    Pump();
+    return true;
+  }
+  // Not WM_NULL: tests make probe windows hang on that one.
+  static const UINT drain = RegisterWindowMessageW(kDrainMessageName);
+  DWORD_PTR r = 0;
+  return SendMessageTimeoutW(h, drain, 0, 0, SMTO_NORMAL, timeoutMs, &r) != 0;
+}
+
+namespace {
+
+BOOL CALLBACK CollectThreadWindow(HWND h, LPARAM l) {
+  auto* seen = reinterpret_cast<std::vector<std::pair<DWORD, HWND>>*>(l);
+  if (!IsWindowVisible(h)) return TRUE;
+  DWORD tid = GetWindowThreadProcessId(h, nullptr);
+  for (const auto& s : *seen)
+    if (s.first == tid) return TRUE;
+  seen->push_back({tid, h});
+  return TRUE;
+}
+
+std::string Describe(HWND h) {
+  if (!h) return "none";
+  char buf[400];
+  snprintf(buf, sizeof buf, "%p (class %s, \"%s\", pid %lu)", static_cast<void*>(h), Narrow(ClassOf(h)).c_str(),
+           Narrow(TextOf(h)).c_str(), PidOf(h));
+  return buf;
+}
+
+}  // namespace
+
+void DrainAll(DWORD timeoutMs) {
+  std::vector<std::pair<DWORD, HWND>> threads;
+  EnumWindows(CollectThreadWindow, reinterpret_cast<LPARAM>(&threads));
+  for (const auto& t : threads) Drain(t.second, timeoutMs);
+}
+
+bool WaitForeground(HWND w, DWORD timeoutMs) {
+  const ULONGLONG end = GetTickCount64() + timeoutMs;
+  for (;;) {
+    const ULONGLONG now = GetTickCount64();
+    const DWORD left = now < end ? static_cast<DWORD>(end - now) : 0;
+    if (WaitUntil([&] { return GetForegroundWindow() == w; }, left)) {
+      // Without a window manager a FocusIn handled late makes its window the foreground
+      // again.
+      DrainAll();
+      if (GetForegroundWindow() == w) return true;
+    }
+    if (GetTickCount64() >= end) break;
+  }
+  Report("WaitForeground: %s is not in front after %lu ms; in front: %s", Describe(w).c_str(), timeoutMs,
+         Describe(GetForegroundWindow()).c_str());
+  return false;
+}
+
 // ---- the probe -----------------------------------------------------------------------------
 
 Probe::~Probe() { Stop(); }
@@ -536,22 +790,56 @@ bool Probe::Start(const std::wstring& exePath) {
   wchar_t args[32];
   swprintf(args, 32, L"%lu", GetCurrentProcessId());
   proc_ = StartProcess(path_, args, L"", CREATE_SUSPENDED);
-  if (!proc_.ok()) return false;
+  if (!proc_.ok()) {
+    Report("Probe::Start: %s did not start (see above)", Narrow(path_).c_str());
+    return false;
+  }
   wchar_t name[64];
   ProbeReadyName(name, 64, proc_.pid());
   HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, name);
-  proc_.Resume();
+  if (!ready) {
+    Report("Probe::Start: CreateEventW(%s) failed: %s", Narrow(name).c_str(), ErrorText(GetLastError()).c_str());
+    proc_.Terminate();
+    return false;
+  }
+  if (!proc_.Resume()) {
+    Report("Probe::Start: ResumeThread of probe %lu failed: %s", proc_.pid(), ErrorText(GetLastError()).c_str());
+    CloseHandle(ready);
+    proc_.Terminate();
+    return false;
+  }
+  const ULONGLONG start = GetTickCount64();
   HANDLE waits[2] = {ready, proc_.handle()};
-  DWORD w = WaitForMultipleObjects(2, waits, FALSE, 15000);
+  DWORD w = WaitForMultipleObjects(2, waits, FALSE, 30000);
   CloseHandle(ready);
   if (w != WAIT_OBJECT_0) {
+    if (w == WAIT_OBJECT_0 + 1)
+      Report(
+          "Probe::Start: probe %lu ended after %llu ms with exit code 0x%lx before it was "
+          "ready",
+          proc_.pid(), GetTickCount64() - start, proc_.ExitCode());
+    else
+      Report("Probe::Start: probe %lu not ready after %llu ms (wait gave %lu)", proc_.pid(), GetTickCount64() - start,
+             w);
     proc_.Terminate();
     return false;
   }
   ProbeLogName(name, 64, proc_.pid());
   map_ = OpenFileMappingW(FILE_MAP_READ, FALSE, name);
-  if (map_) log_ = static_cast<const ProbeLogHeader*>(MapViewOfFile(map_, FILE_MAP_READ, 0, 0, 0));
-  if (!log_ || log_->magic != kLogMagic || log_->capacity != kLogCapacity) {
+  if (!map_) {
+    Report("Probe::Start: OpenFileMappingW(%s) failed: %s", Narrow(name).c_str(), ErrorText(GetLastError()).c_str());
+    Stop();
+    return false;
+  }
+  log_ = static_cast<const ProbeLogHeader*>(MapViewOfFile(map_, FILE_MAP_READ, 0, 0, 0));
+  if (!log_) {
+    Report("Probe::Start: MapViewOfFile of the probe's log failed: %s", ErrorText(GetLastError()).c_str());
+    Stop();
+    return false;
+  }
+  if (log_->magic != kLogMagic || log_->capacity != kLogCapacity) {
+    Report("Probe::Start: the probe's log has magic 0x%x and capacity %u, not 0x%x and %u", log_->magic, log_->capacity,
+           kLogMagic, kLogCapacity);
     Stop();
     return false;
   }
@@ -577,8 +865,14 @@ LRESULT Probe::Command(ProbeCmd cmd, ProbeCommand& c) {
   c.cmd = cmd;
   COPYDATASTRUCT cds = {cmd, sizeof c, &c};
   DWORD_PTR res = 0;
-  if (!SendMessageTimeoutW(control(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds), SMTO_NORMAL, 10000, &res))
+  // Longer than the probe's own waits for its other threads, so that its answer arrives.
+  const ULONGLONG start = GetTickCount64();
+  if (!SendMessageTimeoutW(control(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds), SMTO_NORMAL, 30000, &res)) {
+    Report("Probe: command %d to probe %lu got no answer after %llu ms: %s (probe %s)", static_cast<int>(cmd),
+           proc_.pid(), GetTickCount64() - start, ErrorText(GetLastError()).c_str(),
+           proc_.Running() ? "running" : "ended");
     return 0;
+  }
   return static_cast<LRESULT>(res);
 }
 
@@ -862,27 +1156,59 @@ bool MoveCursor(int x, int y);
 
 }  // namespace
 
+namespace {
+
+// Lets the threads that may just have handled a focus change or the pointer's entry (the
+// foreground window's and the one under the pointer) finish with their X events.
+// Bounded short: a thread a test hangs on purpose handles no X events meanwhile anyway.
+void DrainInputThreads() {
+  constexpr DWORD kDrainMs = 300;
+  POINT p;
+  HWND under = GetCursorPos(&p) ? WindowFromPoint(p) : nullptr;
+  if (under) Drain(GetAncestor(under, GA_ROOT), kDrainMs);
+  Drain(GetForegroundWindow(), kDrainMs);
+}
+
+// Keys of `keys` that are down in the system's key state now.
+bool AllDown(const WORD* keys, int n) {
+  for (int i = 0; i < n; ++i)
+    if (GetAsyncKeyState(keys[i]) >= 0) return false;
+  return true;
+}
+
+// Drains the input threads and presses again each of keys that Wine released meanwhile,
+// until all of them stay down; false, with a report, after three rounds.
+bool KeepDown(const WORD* keys, int n, const char* after) {
+  for (int round = 0; round < 3; ++round) {
+    DrainInputThreads();
+    if (AllDown(keys, n)) return true;
+    for (int i = 0; i < n; ++i)
+      if (GetAsyncKeyState(keys[i]) >= 0) {
+        Report("%s: Wine released key 0x%02x (a late focus or pointer event); pressed again", after, keys[i]);
+        Key(keys[i], true);
+      }
+  }
+  DrainInputThreads();
+  if (AllDown(keys, n)) return true;
+  POINT p = {};
+  GetCursorPos(&p);
+  Report("%s: the held keys are released again and again; foreground %s, under the pointer %s", after,
+         Describe(GetForegroundWindow()).c_str(), Describe(WindowFromPoint(p)).c_str());
+  return false;
+}
+
+}  // namespace
+
 bool MouseMove(int x, int y) {
-  // Wine: moving the pointer makes the X server's modifier state (nothing held) override the
-  // modifiers the test injected, a few milliseconds later. Press again what was held.
   WORD held[8];
   int n = 0;
   for (WORD k : kModifiers)
     if (GetAsyncKeyState(k) < 0) held[n++] = k;
   if (!MoveCursor(x, y)) return false;
   if (!n) return true;
-  auto allDown = [&] {
-    for (int i = 0; i < n; ++i)
-      if (GetAsyncKeyState(held[i]) >= 0) return false;
-    return true;
-  };
-  for (int round = 0; round < 3; ++round) {
-    if (!WaitUntil([&] { return !allDown(); }, round ? 30 : 100)) return true;
-    for (int i = 0; i < n; ++i)
-      if (GetAsyncKeyState(held[i]) >= 0) Key(held[i], true);
-    if (!WaitUntil(allDown, 500)) return false;
-  }
-  return allDown();
+  char what[64];
+  snprintf(what, sizeof what, "MouseMove(%d, %d)", x, y);
+  return KeepDown(held, n, what);
 }
 
 namespace {
@@ -904,18 +1230,31 @@ bool MoveCursor(int x, int y) {
   // Wine each warp comes back later as an X motion event in the thread of the window under
   // the pointer; a late one can carry an older position, so wait until the cursor is here.
   SetCursorPos(x, y);
-  ULONGLONG last = GetTickCount64();
-  return WaitUntil(
-      [&] {
-        POINT p;
-        if (GetCursorPos(&p) && p.x == x && p.y == y) return true;
-        if (GetTickCount64() - last > 100) {
-          SetCursorPos(x, y);
-          last = GetTickCount64();
-        }
-        return false;
-      },
-      1000);
+  POINT p = {};
+  for (int round = 0; round < 3; ++round) {
+    ULONGLONG last = GetTickCount64();
+    if (!WaitUntil(
+            [&] {
+              if (GetCursorPos(&p) && p.x == x && p.y == y) return true;
+              if (GetTickCount64() - last > 100) {
+                SetCursorPos(x, y);
+                last = GetTickCount64();
+              }
+              return false;
+            },
+            5000)) {
+      Report("MouseMove(%d, %d): the cursor stays at (%ld, %ld) after 5 s", x, y, p.x, p.y);
+      return false;
+    }
+    // The late motion events are in the queue of the thread under the pointer: once it has
+    // handled them, the position holds.
+    DrainInputThreads();
+    if (GetCursorPos(&p) && p.x == x && p.y == y) return true;
+    Report("MouseMove(%d, %d): a late pointer event put the cursor back to (%ld, %ld); moved again", x, y, p.x, p.y);
+    SetCursorPos(x, y);
+  }
+  Report("MouseMove(%d, %d): late pointer events keep moving the cursor, now at (%ld, %ld)", x, y, p.x, p.y);
+  return false;
 }
 
 }  // namespace
@@ -958,9 +1297,19 @@ bool Key(WORD vk, bool down) {
   return Send(in);
 }
 
+bool HoldKey(WORD vk) {
+  return Key(vk, true) && KeepDown(&vk, 1, "HoldKey");
+}
+
 bool KeyChord(std::initializer_list<WORD> keys) {
   bool ok = true;
-  for (WORD k : keys) ok = Key(k, true) && ok;
+  WORD down[8];
+  int n = 0;
+  for (auto it = keys.begin(); it != keys.end(); ++it) {
+    if (it + 1 == keys.end() && n && !KeepDown(down, n, "KeyChord")) ok = false;
+    ok = Key(*it, true) && ok;
+    if (n < 8) down[n++] = *it;
+  }
   for (auto it = std::rbegin(keys); it != std::rend(keys); ++it) ok = Key(*it, false) && ok;
   return ok;
 }

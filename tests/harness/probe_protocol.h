@@ -20,6 +20,10 @@ constexpr uint32_t kLogCapacity = 1u << 16;  // records in the ring (power of tw
 constexpr int kMaxThreads = 8;               // window threads of one probe, 0 = main thread
 constexpr int kMaxRules = 8;                 // message rules per window
 
+// The registered message the harness sends to let a window's thread pass its message wait
+// (Drain()): neither logged nor subject to a window's rules, so tests never see it.
+constexpr wchar_t kDrainMessageName[] = L"KeloHarnessDrain";
+
 inline void ProbeReadyName(wchar_t* buf, size_t n, unsigned long pid) {
   swprintf(buf, n, L"KeloProbeReady %lu", pid);
 }

@@ -87,6 +87,11 @@ void ScrollBy(HWND h, int bar, int code) {
 // Logging, rules and options shared by probe classes and subclassed system classes.
 // Returns true with *res set when the message is answered here.
 bool Handle(HWND h, UINT m, WPARAM w, LPARAM l, WinData* d, LRESULT* res) {
+  static const UINT drain = RegisterWindowMessageW(kDrainMessageName);
+  if (m == drain) {
+    *res = 0;
+    return true;
+  }
   if (!d) {
     Log(h, m, w, l);
     return false;
@@ -355,11 +360,12 @@ LRESULT Dispatch(const ProbeCommand& c) {
     PostMessageW(s->ctrl, WM_PROBE_HANG, c.ms, 0);
     // The main thread can only start hanging after this reply.
     if (s->tid == GetCurrentThreadId()) return 1;
-    return WaitForSingleObject(g_hangStarted, 5000) == WAIT_OBJECT_0 ? 1 : 0;
+    // Bounded below the test's own wait for this answer (30 s), long enough for a loaded machine.
+    return WaitForSingleObject(g_hangStarted, 20000) == WAIT_OBJECT_0 ? 1 : 0;
   }
   if (s->tid == GetCurrentThreadId()) return Exec(c);
   DWORD_PTR res = 0;
-  if (!SendMessageTimeoutW(s->ctrl, WM_PROBE_CMD, 0, reinterpret_cast<LPARAM>(&c), SMTO_NORMAL, 5000, &res)) return 0;
+  if (!SendMessageTimeoutW(s->ctrl, WM_PROBE_CMD, 0, reinterpret_cast<LPARAM>(&c), SMTO_NORMAL, 20000, &res)) return 0;
   return static_cast<LRESULT>(res);
 }
 

@@ -179,9 +179,14 @@ TEST_F(HookWatchdog, LostMessageHookIsBackForTheNextTurn) {
     HHOOK before = hookOf(WH_GETMESSAGE);
     HHOOK other = hookOf(WH_MOUSE);
     ASSERT_EQ(dropHook(WH_GETMESSAGE), 1);
+    // The watchdog may already have put the hook back before B takes the re-posted turn: then
+    // it is converted after all. Either way it arrives exactly once.
     const Outcome lost = Turn();
-    EXPECT_EQ(lost.wheelsB, 1u) << "re-posted, but nothing converts it";
-    EXPECT_EQ(lost.scrolls, 0u);
+    const bool converted = lost.scrolls == 4 && lost.wheelsB == 0;
+    const bool unconverted = lost.scrolls == 0 && lost.wheelsB == 1;
+    EXPECT_TRUE(converted || unconverted)
+        << "scrolls " << lost.scrolls << ", unconverted turns " << lost.wheelsB;
+    EXPECT_EQ(lost.wheelsA, 0u) << "left with the focused window";
     // The wheel report passed the main program's own thread without its message hook.
     ASSERT_TRUE(
         WaitUntil([&] { return hookOf(WH_GETMESSAGE) && hookOf(WH_GETMESSAGE) != before; }, kWait));

@@ -81,12 +81,7 @@ class Remap : public ::testing::Test {
     }
     // The main program has finished its set-up and the commands it posted itself: a message
     // sent after them comes back. Only then may the test try the remapper for itself.
-    static void Settle(HWND kelo) {
-        DWORD_PTR r;
-        SendMessageTimeoutW(kelo, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &r);
-        PumpFor(50);
-        SendMessageTimeoutW(kelo, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &r);
-    }
+    static void Settle(HWND kelo) { ASSERT_TRUE(SettleKelo(kelo, 10000)); }
     // A menu command, carried out before the test goes on.
     static void Command(HWND kelo, WPARAM id) {
         PostMessageW(kelo, WM_COMMAND, id, 0);
@@ -211,6 +206,34 @@ TEST_F(Remap, MiddleClickBecomesARightClick) {
     Drain();
     EXPECT_TRUE(probe->Messages(mark, target, WM_MBUTTONDOWN).empty());
     EXPECT_TRUE(probe->Messages(mark, target, WM_MBUTTONUP).empty());
+}
+
+// The message names the X button the entry asks for.
+TEST_F(Remap, MiddleClickBecomesTheXButtonItNames) {
+    const struct {
+        const char* entry;
+        WORD button;
+    } cases[] = {
+        {"BtnSet0=0x034000:0x00000005\r\n", XBUTTON1},
+        {"BtnSet0=0x034000:0x00000006\r\n", XBUTTON2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        ASSERT_NE(StartWith(Settings(std::string("BtnFlag=0x1\r\nSetNum=1\r\n") + c.entry)),
+                  nullptr);
+        int64_t mark = probe->Mark();
+        ASSERT_TRUE(MouseButton(kMiddle, true));
+        Msg down;
+        ASSERT_TRUE(probe->WaitMessage(target, WM_XBUTTONDOWN, kWait, &down, mark));
+        EXPECT_EQ(GET_XBUTTON_WPARAM(down.wParam), c.button);
+        ASSERT_TRUE(MouseButton(kMiddle, false));
+        Msg up;
+        ASSERT_TRUE(probe->WaitMessage(target, WM_XBUTTONUP, kWait, &up, mark));
+        EXPECT_EQ(GET_XBUTTON_WPARAM(up.wParam), c.button);
+        Drain();
+        EXPECT_TRUE(probe->Messages(mark, target, WM_MBUTTONDOWN).empty());
+        ASSERT_TRUE(StopKelo(kelo));
+    }
 }
 
 TEST_F(Remap, ShiftHeldByTwoConversionsGoesUpAfterBoth) {

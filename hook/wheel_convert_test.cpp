@@ -578,6 +578,21 @@ TEST(WheelNotches, CursorKeys) {
     EXPECT_EQ(0, st.notch.rest);
 }
 
+// The rests of a notch add up per direction: half a vertical notch and half a horizontal one
+// are no notch at all, and each completes only with its own second half.
+TEST(WheelNotches, CursorKeyHalvesOfTheTwoDirectionsStayApart) {
+    const uint32_t word = WheelToVScroll | ShiftWheelToHScroll | Lines(3) | Columns(3);
+    WheelPreciseState st = WheelPreciseInit;
+    EXPECT_EQ(0u, Keys(word, true, 60, 0, 0, &st, 9000).repeat) << "half a vertical notch";
+    KeyResult r = Keys(word, false, 60, MkShift, 0, &st, 9010);
+    EXPECT_EQ(WCV_NULL, r.verdict) << "half a horizontal notch after it";
+    EXPECT_EQ(0u, r.repeat);
+    r = Keys(word, false, 60, MkShift, 0, &st, 9020);
+    EXPECT_EQ(WCV_SEND, r.verdict) << "the second horizontal half";
+    EXPECT_EQ(VkLeft, r.vk);
+    EXPECT_EQ(3u, r.repeat);
+}
+
 TEST(WheelConvert, CachedDecisionNearThePoint) {
     EXPECT_TRUE(WheelCacheNear(100, 100, 102, 98));
     EXPECT_FALSE(WheelCacheNear(100, 100, 103, 100));

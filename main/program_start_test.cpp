@@ -142,6 +142,20 @@ TEST(BuildStartCommand, StaysWithinTheCommandLineLimit) {
     EXPECT_EQ(U(out.directory), u"");
 }
 
+// A bare name in the program's folder (14) whose quoted command line just fits is started.
+TEST(BuildStartCommand, BareNameAtTheLimitIsTaken) {
+    StartCommand out;
+    auto all = [](void*, const WChar*) { return true; };
+    const std::u16string atLimit(259 - 14 - 2, u'n');
+    ASSERT_TRUE(BuildStartCommand(reinterpret_cast<const WChar*>(atLimit.c_str()), nullptr, kDir,
+                                  all, nullptr, &out));
+    EXPECT_EQ(U(out.commandLine), u"\"C:\\Tools\\Kelo\\" + atLimit + u"\"");
+    EXPECT_EQ(U(out.directory), U(kDir));
+    const std::u16string over = atLimit + u"n";
+    EXPECT_FALSE(BuildStartCommand(reinterpret_cast<const WChar*>(over.c_str()), nullptr, kDir,
+                                   all, nullptr, &out));
+}
+
 TEST(BuildStartCommand, ArgumentIsCutToTheLimit) {
     std::u16string text = u"\"C:\\p.exe\" " + std::u16string(240, u'o');
     std::u16string arg(40, u'z');

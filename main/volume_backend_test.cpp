@@ -19,6 +19,8 @@ TEST(MixerStep, StepsOnTheScaleAndReportsTheRoundedLevel) {
         {65000, 5, 100, 65535, 100},  // bounded by the maximum
         {100, -5, 100, 0, 0},         // and by the minimum
         {200, -1, 100, 0, 0},         // within a quarter step of the minimum: onto it
+        {900, -1, 100, 245, 0},       // a third of a step above it (245 of 655): stays
+        {64635, 1, 100, 65290, 100},  // a third of a step below the maximum: stays
         {1000, 100, 0, 1100, 1100},   // scale 0: raw units, reported as they are
     };
     for (const Case& c : cases) {

@@ -9,13 +9,16 @@
 
 namespace {
 
-// System key names of the test: the scan codes of A, Ctrl, F5 and Escape.
+// System key names of the test: the scan codes of A, Ctrl, F5 and Escape, and 0x48, which
+// names the cursor block's Up key with the extended bit (24) and the numeric pad's 8 without.
 int FakeNames(int32_t lParam, WChar* buf, int size) {
     const unsigned scan = (static_cast<uint32_t>(lParam) >> 16) & 0xFF;
+    const bool extended = (lParam & 0x01000000) != 0;
     const char* name = scan == 0x1E   ? "A"
                        : scan == 0x1D ? "Ctrl"
                        : scan == 0x3F ? "F5"
                        : scan == 0x01 ? "Esc"
+                       : scan == 0x48 ? (extended ? "Up" : "Num 8")
                                       : nullptr;
     if (!name || !(lParam & 0x02000000)) return 0;
     int n = 0;
@@ -48,7 +51,9 @@ TEST(FormatHotkeyName, PrefixesInFixedOrderThenTheKey) {
         {0x00000600, "Ctrl + Shift + "}, // pending: prefixes only
         {0x001D0211, "Ctrl"},            // the Ctrl key itself shows no Ctrl prefix
         {0x00000000, ""},
-        {0x00990041, "0x41"}, // a scan code without a system name
+        {0x00990041, "0x41"},         // a scan code without a system name
+        {0x01480226, "Ctrl + Up"},    // the extended bit asks for the cursor block's key
+        {0x00480268, "Ctrl + Num 8"}, // the same scan code without it: the numeric pad's
     };
     for (const Case& c : cases)
         EXPECT_EQ(Name(c.value), c.name) << std::hex << c.value;
@@ -152,6 +157,8 @@ TEST(KeyCapture, WheelStepsThroughScanCodes) {
         {0x01, 120, 0x53, 1},  // one notch up from Escape: Delete of the cursor block
         {0x36, -120, 0x38, 0}, // skips the numeric pad's *
         {0x49, 120, 0x48, 1},  // cursor block
+        {0x4B, -120, 0x4D, 1}, // Left to Right, over the numeric pad's 5
+        {0x4D, 120, 0x4B, 1},  // and back
         {0x1E, -240, 0x20, 0},
     };
     for (const Case& c : cases) {

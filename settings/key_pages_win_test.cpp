@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "settings/pages_fixture_win_test.h"
@@ -76,6 +77,54 @@ TEST_F(KeyPages, DuplicateHotkeysAreQuestioned) {
     EXPECT_EQ(proc.ExitCode(), 1u);
     // Kept as the user wrote them: nothing changed, so no byte changed.
     EXPECT_EQ(Ini(), written);
+}
+
+// Each of the fifteen fields shows the key of its own setting and changes only that one: the
+// settings file gives every hotkey a different key (Ctrl+Alt+Shift+F1 ... F15).
+TEST_F(KeyPages, EveryFieldHoldsItsOwnHotkey) {
+    const struct {
+        const char* name;
+        int field;
+    } hotkeys[] = {
+        {"HkProp", 1101},    {"HkPause", 1102},    {"HkLayTop", 1106},  {"HkWndTop", 1107},
+        {"HkWndBtm", 1108},  {"HkPrioHigh", 1062}, {"HkPrioLow", 1063}, {"HkWndMin", 1109},
+        {"HkWndMax", 1110},  {"HkWndClose", 1111}, {"HkVolUp", 1114},   {"HkVolDown", 1115},
+        {"HkVolMute", 1116}, {"HkExec1", 1103},    {"HkExec2", 1104},
+    };
+    std::string ini = std::string(kFlags) + "[HotKey]\r\n";
+    char line[64];
+    for (size_t i = 0; i < std::size(hotkeys); ++i) {
+        snprintf(line, sizeof line, "%s=0x%X\r\n", hotkeys[i].name,
+                 0x770u + static_cast<unsigned>(i));
+        ini += line;
+    }
+    WriteIni(ini);
+    HWND frame = Start(L"5");
+    ASSERT_TRUE(frame);
+    HWND page = nullptr;
+    ASSERT_TRUE(
+        WaitUntil([&] { return (page = VisiblePage(frame)) && GetDlgItem(page, kHkProp); }, kWait));
+    for (size_t i = 0; i < std::size(hotkeys); ++i)
+        EXPECT_EQ(SendDlgItemMessageW(page, hotkeys[i].field, WM_USER + 1, 0, 0),
+                  static_cast<LRESULT>(0x770 + i))
+            << hotkeys[i].name << " in field " << hotkeys[i].field;
+    // Two neighbours get new keys (Ctrl+Shift+F1, Ctrl+Shift+F2); the file changes in those only.
+    ASSERT_EQ(SendDlgItemMessageW(page, 1106, WM_USER + 2, 0x670, 0), 1);
+    ASSERT_EQ(SendDlgItemMessageW(page, 1107, WM_USER + 2, 0x671, 0), 1);
+    EXPECT_EQ(Leave(frame, IDOK), 1u);
+    // Unchanged keys keep their text as written; the value is what counts.
+    const std::string saved = Ini();
+    auto savedValue = [&](const char* name) -> long {
+        const std::string key = std::string("\n") + name + "=";
+        const size_t at = saved.find(key);
+        return at == std::string::npos ? -1 : strtol(saved.c_str() + at + key.size(), nullptr, 16);
+    };
+    for (size_t i = 0; i < std::size(hotkeys); ++i) {
+        const long want = hotkeys[i].field == 1106   ? 0x670
+                          : hotkeys[i].field == 1107 ? 0x671
+                                                     : 0x770 + static_cast<long>(i);
+        EXPECT_EQ(savedValue(hotkeys[i].name), want) << hotkeys[i].name << " in\n" << saved;
+    }
 }
 
 // A combination another program holds is questioned too; yes focuses its field.

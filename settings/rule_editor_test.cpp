@@ -8,6 +8,8 @@
 #include <set>
 #include <string>
 
+#include "common/config.h"
+
 namespace {
 
 using WString = std::basic_string<WChar>;
@@ -49,6 +51,54 @@ TEST(RuleEditor, ValueKeepsBitsWithoutABox) {
     bits = BoxBits(kWindowValueBoxes, 6, InSet, &checked);
     EXPECT_EQ(RuleValueOnOk(0x050A040D, kWindowValueBoxes, 6, bits), 0x050A840Du);
     EXPECT_EQ(RuleValueOnOk(0x00004380, kWindowValueBoxes, 6, 0), 0u);
+}
+
+// Each box of the editors sets its own bit and no other: one row per box.
+TEST(RuleEditor, EveryBoxSetsItsOwnBit) {
+    struct Row {
+        const BitBox* table;
+        int count;
+        int ctrl;
+        uint32_t bit;
+    };
+    const Row rows[] = {
+        {kWheelValueBoxes, 14, 1124, WheelToPoint},
+        {kWheelValueBoxes, 14, 1132, WheelPassThrough},
+        {kWheelValueBoxes, 14, 1130, WheelActivate},
+        {kWheelValueBoxes, 14, 1095, WheelFocus},
+        {kWheelValueBoxes, 14, 1125, WheelToVScroll},
+        {kWheelValueBoxes, 14, 1126, ShiftWheelToHScroll},
+        {kWheelValueBoxes, 14, 1129, VScrollBarDetect},
+        {kWheelValueBoxes, 14, 1061, HScrollBarDetect},
+        {kWheelValueBoxes, 14, 1127, ScrollBarSearch},
+        {kWheelValueBoxes, 14, 1136, PreciseScroll},
+        {kWheelValueBoxes, 14, 1128, CursorKeyScroll},
+        {kWheelValueBoxes, 14, 1135, CtrlPageScroll},
+        {kWheelValueBoxes, 14, 1200, KeepIncomingWheel},
+        {kWheelValueBoxes, 14, 1133, ShiftWheelToHWheel},
+        {kWindowValueBoxes, 6, 1137, Snap},
+        {kWindowValueBoxes, 6, 1153, SnapInside},
+        {kWindowValueBoxes, 6, 1138, MoveAlpha},
+        {kWindowValueBoxes, 6, 1139, SizeAlpha},
+        {kWindowValueBoxes, 6, 1140, NoWheelClickWnd},
+        {kWindowValueBoxes, 6, 1154, NoSnapTarget},
+        {kRuleFlagBoxes, 7, IdcRuleUse, kRuleInUse},
+        {kRuleFlagBoxes, 7, IdcMatchId, kRuleMatchId},
+        {kRuleFlagBoxes, 7, IdcMatchFile, kRuleMatchFile},
+        {kRuleFlagBoxes, 7, IdcMatchClass, kRuleMatchClass},
+        {kRuleFlagBoxes, 7, IdcCaption, kRuleMatchTitle},
+        {kRuleFlagBoxes, 7, IdcClassPrefix, kRuleClassPrefix},
+        {kRuleFlagBoxes, 7, IdcPrefixCap, kRuleTitlePrefix},
+    };
+    for (const Row& r : rows) {
+        std::set<int> checked = {r.ctrl};
+        EXPECT_EQ(BoxBits(r.table, r.count, InSet, &checked), r.bit) << "box " << r.ctrl;
+        std::set<int> others;
+        for (int i = 0; i < r.count; ++i)
+            if (r.table[i].ctrl != r.ctrl) others.insert(r.table[i].ctrl);
+        EXPECT_EQ(BoxBits(r.table, r.count, InSet, &others) & r.bit, 0u)
+            << "another box sets the bit of " << r.ctrl;
+    }
 }
 
 TEST(RuleEditor, ScrollCombos) {

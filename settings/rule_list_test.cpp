@@ -120,6 +120,19 @@ TEST(RuleList, CheckBoxFollowsTheInUseBit) {
     EXPECT_EQ(Written(list.l), "0x0040|0|0|a|-1||1|A\r\n");
 }
 
+// An edited rule comes back from its editor without comments; those before it stay with it.
+TEST(RuleList, ReplacedRuleKeepsItsComments) {
+    List list(kCommented);
+    RuleItem edited = *list.l.items[1];
+    edited.comments = nullptr;
+    edited.value = 7;
+    ASSERT_TRUE(RuleListReplace(&list.l, 1, edited));
+    EXPECT_STREQ(list.l.items[1]->comments, "; before B\r\n");
+    EXPECT_EQ(Written(list.l), "; head\r\n!bang\r\n0x0041|0|0|a|-1||1|A\r\n"
+                               "; before B\r\n0x0041|0x00000007|0|b|-1||1|B\r\n"
+                               "0x0041|0|0|c|-1||1|C\r\n; tail\r\n");
+}
+
 TEST(RuleList, InsertReplaceAndNoTitle) {
     List list("0x0041|0|0||-1||1|A\r\n");
     ASSERT_EQ(list.l.count, 1);

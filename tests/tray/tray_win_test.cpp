@@ -142,6 +142,18 @@ class Tray : public ::testing::Test {
             return r.op == NIM_MODIFY && (r.flags & NIF_ICON);
         });
     }
+    // Sets the system volume and waits for the picture with this tooltip (the state icon that
+    // comes back after the previous picture carries no tooltip).
+    int PictureFor(float level, BOOL mute, const std::wstring& tip) {
+        const size_t mark = shell.records().size();
+        SetSystemVolume(level, mute);
+        int i = shell.WaitRecord(mark, kWait, [&](const standin::TrayRecord& r) {
+            return r.op == NIM_MODIFY && (r.flags & NIF_ICON) && (r.flags & NIF_TIP) &&
+                   r.tip == tip;
+        });
+        EXPECT_GE(i, 0) << "no picture with the tip " << std::string(tip.begin(), tip.end());
+        return i;
+    }
     void ClickIcon(HWND kelo, UINT mouseMsg) { PostMessageW(kelo, kTrayMsg, 1, mouseMsg); }
     void SavePicture(const standin::TrayRecord& r, const wchar_t* name) {
         std::vector<uint32_t> px = standin::IconPixels(r);
@@ -232,28 +244,32 @@ TEST_F(Tray, AChangeOfTheSystemVolumeShowsItsPictureForTwoSeconds) {
     EXPECT_GE(GetTickCount() - shown, 1500u);
     EXPECT_EQ(standin::IconPixels(shell.records()[back]), normalIcon) << "the state icon again";
 
-    mark = shell.records().size();
-    SetSystemVolume(0.3f, TRUE);
-    pic = WaitPicture(mark);
+    // A mute change shows the mute picture whatever the level; a level change the digits.
+    const std::vector<uint32_t> level30 = standin::IconPixels(shell.records()[pic]);
+    pic = PictureFor(0.3f, TRUE, L"Kelo64\r\nミュート (30 %)");
     ASSERT_GE(pic, 0);
-    EXPECT_EQ(shell.records()[pic].tip, L"Kelo64\r\nミュート (30 %)");
+    const std::vector<uint32_t> muted30 = standin::IconPixels(shell.records()[pic]);
     SavePicture(shell.records()[pic], L"tray-icon-muted.png");
-    mark = shell.records().size();
-    SetSystemVolume(1.0f, FALSE);
-    pic = WaitPicture(mark);
+    pic = PictureFor(1.0f, FALSE, L"Kelo64\r\nボリューム 100 %");
     ASSERT_GE(pic, 0);
-    SetSystemVolume(1.0f, FALSE);
+    const std::vector<uint32_t> unmuted100 = standin::IconPixels(shell.records()[pic]);
     SavePicture(shell.records()[pic], L"tray-icon-unmuted.png");
-    mark = shell.records().size();
-    SetSystemVolume(0.07f, FALSE);
-    pic = WaitPicture(mark);
+    pic = PictureFor(0.07f, FALSE, L"Kelo64\r\nボリューム 7 %");
     ASSERT_GE(pic, 0);
+    const std::vector<uint32_t> level7 = standin::IconPixels(shell.records()[pic]);
     SavePicture(shell.records()[pic], L"tray-icon-level-7.png");
-    mark = shell.records().size();
-    SetSystemVolume(1.0f, FALSE);
-    pic = WaitPicture(mark);
+    EXPECT_TRUE(level7 != level30) << "a level change shows its digits";
+    pic = PictureFor(0.07f, TRUE, L"Kelo64\r\nミュート (7 %)");
     ASSERT_GE(pic, 0);
-    EXPECT_EQ(shell.records()[pic].tip, L"Kelo64\r\nボリューム 100 %");
+    EXPECT_TRUE(standin::IconPixels(shell.records()[pic]) == muted30) << "the mute picture at 7 %";
+    pic = PictureFor(0.07f, FALSE, L"Kelo64\r\nボリューム 7 %");
+    ASSERT_GE(pic, 0);
+    EXPECT_TRUE(standin::IconPixels(shell.records()[pic]) == unmuted100)
+        << "the unmuted picture at 7 %";
+    pic = PictureFor(1.0f, FALSE, L"Kelo64\r\nボリューム 100 %");
+    ASSERT_GE(pic, 0);
+    EXPECT_TRUE(standin::IconPixels(shell.records()[pic]) != unmuted100)
+        << "a level change to 100 % shows the digits, not the unmuted picture";
     SavePicture(shell.records()[pic], L"tray-icon-level-100.png");
 }
 
@@ -312,10 +328,10 @@ TEST_F(Tray, ShiftWheelAndShiftMiddleClickOnTheDesktop) {
     ASSERT_NE(wnd, nullptr);
     const int x = 600, y = 650;
     ASSERT_EQ(GetAncestor(WindowFromPoint({x, y}), GA_ROOT), shell.desktop());
-    ASSERT_TRUE(Key(VK_SHIFT, true));
+    ASSERT_TRUE(HoldKey(VK_SHIFT));
     ASSERT_TRUE(Wheel(x, y, WHEEL_DELTA));
     EXPECT_TRUE(WaitUntil([] { return std::fabs(Level() - 0.55f) < 0.001f; }, kWait)) << Level();
-    ASSERT_TRUE(Key(VK_CONTROL, true));
+    ASSERT_TRUE(HoldKey(VK_CONTROL));
     ASSERT_TRUE(Wheel(x, y, -WHEEL_DELTA));
     EXPECT_TRUE(WaitUntil([] { return std::fabs(Level() - 0.54f) < 0.001f; }, kWait)) << Level();
     ReleaseInput();

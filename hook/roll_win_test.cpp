@@ -80,9 +80,13 @@ TEST_F(Roll, ShiftRightClickAndAWindowTooLowAreLeftAlone) {
     ASSERT_NE(h, nullptr);
     probe.Swallow(h, WM_CONTEXTMENU);
     const POINT p = CaptionPoint(h);
+    const int64_t moved = probe.Mark();
     ASSERT_TRUE(MouseMove(p.x, p.y));
     // Wine drops a modifier injected before the window's thread handled the pointer's entry:
-    // HoldKey drains that thread first, and the click waits until the thread has seen Shift.
+    // Shift goes down once the window has seen the pointer on its caption, and the click waits
+    // until the thread has seen Shift.
+    ASSERT_TRUE(probe.WaitMessage(h, WM_NCMOUSEMOVE, kWait, nullptr, moved,
+                                  [&](const Msg& m) { return m.pt.x == p.x && m.pt.y == p.y; }));
     int64_t mark = probe.Mark();
     ASSERT_TRUE(HoldKey(VK_SHIFT));
     probe.WaitMessage(h, WM_KEYDOWN, kWait, nullptr, mark,

@@ -142,6 +142,28 @@ TEST_F(ModuleMessage, AQuestionForAnotherProcessIsNotAnswered) {
     CloseHandle(map);
 }
 
+// A block of the answer's name that someone else made beforehand could be rewritten by its
+// maker after the answer: the asker takes no answer from it.
+TEST_F(ModuleMessage, ABlockMadeBeforehandGivesNothing) {
+    WChar name[kModuleAnswerNameSize];
+    ModuleAnswerName(a.pid() & 0xFFFF, name);
+    HANDLE map = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                    kModuleAnswerSize, name);
+    ASSERT_NE(map, nullptr);
+    char* view = static_cast<char*>(MapViewOfFile(map, FILE_MAP_WRITE, 0, 0, kModuleAnswerSize));
+    ASSERT_NE(view, nullptr);
+    lstrcpyA(view, "C:\\forged\\program.exe");
+    char buf[MAX_PATH] = {};
+    EXPECT_EQ(QueryModuleByMessage(wa, buf, MAX_PATH, 200), 0);
+    EXPECT_EQ(std::string(buf), "");
+    EXPECT_EQ(std::string(view), "C:\\forged\\program.exe") << "nobody was asked";
+    UnmapViewOfFile(view);
+    CloseHandle(map);
+    const std::string want = Narrow(a.path());
+    EXPECT_EQ(QueryModuleByMessage(wa, buf, MAX_PATH, 200), static_cast<int>(want.size()))
+        << "once it is gone, the question is answered";
+}
+
 TEST_F(ModuleMessage, HungThreadGivesNothing) {
     HWND hung = a.CreateTop({100, 300, 300, 450}, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 1);
     ASSERT_NE(hung, nullptr);

@@ -112,7 +112,7 @@ void TrackScroll(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 void OnMessage(const CWPSTRUCT& m) {
     HookLocal& L = g_local;
-    const uint32_t mainFlag = g_shared.mainFlag;
+    const uint32_t mainFlag = Block().mainFlag;
     switch (m.message) {
     case WM_DESTROY:
         SnapWindowDestroyed(m.hwnd);
@@ -224,7 +224,7 @@ int ExplorerBlankDblClick(HWND receiver, const NMHDR* hdr, BOOL upFolder) {
 
 LRESULT CALLBACK CallWndHookProc(int code, WPARAM wParam, LPARAM lParam) {
     if (code == HC_ACTION && lParam) {
-        HookBeat(g_shared.callWnd);
+        HookBeat(Block().callWnd, g_local.callWndBeat);
         const CWPSTRUCT& m = *reinterpret_cast<const CWPSTRUCT*>(lParam);
         // The module-name question is answered here and goes no further.
         if (m.message && m.message == g_local.getModuleMsg) {

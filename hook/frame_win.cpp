@@ -8,11 +8,11 @@
 #include "hook/snap/movesize_alpha_win.h"
 #include "hook/snap/snap_win.h"
 
-HookShared g_shared __attribute__((section(".shared"), shared)) = {};
+HookArea g_area __attribute__((section(".shared"), shared)) = {};
 HookLocal g_local = {};
 
-// A copy of the main program that crashed leaves its owner behind in the shared block, which
-// outlives it while any process keeps the DLL mapped.
+// A copy of the main program that crashed leaves its owner behind in its block, which outlives
+// it while any process keeps a view of it.
 bool OwnerAlive(const HookOwner& kind) {
     return kind.owner && IsWindow(kind.owner) && WindowPid(kind.owner) == kind.ownerPid;
 }
@@ -37,18 +37,41 @@ int InstallKind(HookOwner& kind, int type, HOOKPROC proc, HWND owner, DWORD thre
     return 1;
 }
 
-int SetHookKind(HookOwner& kind, int type, HOOKPROC proc, HWND owner, UINT msg, DWORD thread) {
+struct Kind {
+    HookOwner HookBlock::*member;
+    int claim;
+};
+constexpr Kind kGetMsg = {&HookBlock::getMsg, ClaimGetMsg};
+constexpr Kind kCallWnd = {&HookBlock::callWnd, ClaimCallWnd};
+constexpr Kind kMouse = {&HookBlock::mouse, ClaimMouse};
+constexpr Kind kDebug = {&HookBlock::debug, ClaimDebug};
+
+// Another process holds the kind: in the published block, or by its claim.
+bool HeldElsewhere(const Kind& k) {
+    if (ClaimedByAnother(k.claim)) return true;
+    if (Publishing()) return false;
+    const HookOwner& published = Block().*k.member;
+    return published.owner && OwnerAlive(published);
+}
+
+// -1 while a living owner holds the kind.
+int SetHookKind(const Kind& k, int type, HOOKPROC proc, HWND owner, UINT msg, DWORD thread) {
+    if (HeldElsewhere(k)) return -1;
+    HookBlock* b = MineToWrite();
+    if (!b) return 0;
+    HookOwner& kind = b->*k.member;
     if (kind.owner) {
-        if (OwnerAlive(kind))
-            return -1;
+        if (OwnerAlive(kind)) return -1;
         // A process whose window is gone may still hold its hook: remove what is left of it.
         UnhookWindowsHookEx(kind.hook);
         kind.owner = nullptr;
+        SetClaim(k.claim, nullptr);
     }
-    if (!owner)
-        return 0;
+    if (!owner) return 0;
     kind.msg = msg;
-    return InstallKind(kind, type, proc, owner, thread);
+    const int r = InstallKind(kind, type, proc, owner, thread);
+    if (r == 1) SetClaim(k.claim, owner);
+    return r;
 }
 
 // A handle the system no longer knows is a hook it removed by itself: nothing is left to
@@ -58,15 +81,24 @@ bool HookGone() {
     return e == ERROR_INVALID_HOOK_HANDLE || e == ERROR_INVALID_HANDLE;
 }
 
-int UnHookKind(HookOwner& kind) {
-    if (!kind.owner)
+int UnHookKind(const Kind& k) {
+    HookBlock* b = g_local.mine;
+    if (!b || !(b->*k.member).owner) {
+        const HookOwner& published = Block().*k.member;
+        if (!published.owner || Publishing()) return 1;
+        // Another living process's hook: only that process can remove it.
+        if (OwnerAlive(published)) return 0;
+        // What is left of an ended publisher's hook.
+        UnhookWindowsHookEx(published.hook);
         return 1;
+    }
+    HookOwner& kind = b->*k.member;
     if (!UnhookWindowsHookEx(kind.hook)) {
-        if (OwnerAlive(kind) && !HookGone())
-            return 0;
+        if (OwnerAlive(kind) && !HookGone()) return 0;
     }
     kind.hook = nullptr;
     kind.owner = nullptr;
+    SetClaim(k.claim, nullptr);
     return 1;
 }
 
@@ -79,119 +111,128 @@ BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
         g_local.module = module;
         GetWinVersion(nullptr, &g_local.osMajor);
         DWORD n = GetModuleFileNameA(nullptr, g_local.exePath, sizeof g_local.exePath);
-        if (n >= sizeof g_local.exePath)
-            n = 0;
+        if (n >= sizeof g_local.exePath) n = 0;
         g_local.exePath[n] = 0;
         g_local.exePathLen = static_cast<int>(n);
         g_local.exeNamePos = GetFileNamePosA(g_local.exePath);
         g_local.getModuleMsg = RegisterWindowMessageW(L"KeloMsgGetModule ");
         DisableThreadLibraryCalls(module);
-        InterlockedIncrement(&g_shared.attachCount);
+        InterlockedIncrement(&g_area.attachCount);
     } else if (reason == DLL_PROCESS_DETACH) {
         // Unloaded from a process that goes on running: no window may keep a procedure here.
         if (!reserved) {
             SnapReleaseForUnload();
             MoveSizeReleaseForUnload();
+            ReleaseBlockViews();
         }
-        InterlockedIncrement(&g_shared.detachCount);
+        InterlockedIncrement(&g_area.detachCount);
     }
     return TRUE;
 }
 
 uint32_t SetHookFlag(uint32_t mainFlag, uint32_t wheelFlag, uint32_t wndFlag, uint32_t mapFlags) {
-    uint32_t previous = g_shared.mainFlag;
-    g_shared.wheelFlag = wheelFlag;
-    g_shared.wndFlag = wndFlag;
-    g_shared.mapFlags = mapFlags;
-    g_shared.mainFlag = mainFlag;
+    HookBlock* b = MineToWrite();
+    if (!b) return Block().mainFlag;
+    uint32_t previous = b->mainFlag;
+    b->wheelFlag = wheelFlag;
+    b->wndFlag = wndFlag;
+    b->mapFlags = mapFlags;
+    b->mainFlag = mainFlag;
     // A feature switched off leaves nothing behind on the windows it changed.
-    if ((previous & CaptionRoll) && !(mainFlag & CaptionRoll))
-        RestoreAllRolled();
-    if ((previous & WheelAlpha) && !(mainFlag & WheelAlpha))
-        ClearAllWheelTransparency();
+    if ((previous & CaptionRoll) && !(mainFlag & CaptionRoll)) RestoreAllRolled();
+    if ((previous & WheelAlpha) && !(mainFlag & WheelAlpha)) ClearAllWheelTransparency();
     return previous;
 }
 
 void SetRuleImageKeys(uint32_t wheelKey, uint32_t wndKey) {
-    g_shared.wheelImageKey = wheelKey;
-    g_shared.wndImageKey = wndKey;
+    HookBlock* b = MineToWrite();
+    if (!b)
+        return;
+    b->wheelImageKey = wheelKey;
+    b->wndImageKey = wndKey;
 }
 
 int SetHookGetMsg(HWND owner, UINT msg, DWORD thread) {
-    return SetHookKind(g_shared.getMsg, WH_GETMESSAGE, GetMsgHookProc, owner, msg, thread);
+    return SetHookKind(kGetMsg, WH_GETMESSAGE, GetMsgHookProc, owner, msg, thread);
 }
 int UnHookGetMsg() {
-    if (g_shared.getMsg.owner) {
+    if (Block().getMsg.owner) {
         RestoreAllRolled();
         ClearAllWheelTransparency();
     }
-    return UnHookKind(g_shared.getMsg);
+    return UnHookKind(kGetMsg);
 }
 
 int SetHookCallWnd(HWND owner, UINT msg, DWORD thread) {
-    return SetHookKind(g_shared.callWnd, WH_CALLWNDPROC, CallWndHookProc, owner, msg, thread);
+    return SetHookKind(kCallWnd, WH_CALLWNDPROC, CallWndHookProc, owner, msg, thread);
 }
-int UnHookCallWnd() { return UnHookKind(g_shared.callWnd); }
+int UnHookCallWnd() {
+    return UnHookKind(kCallWnd);
+}
 
 int SetHookMouse(HWND owner, UINT msg, DWORD thread) {
-    return SetHookKind(g_shared.mouse, WH_MOUSE, MouseHookProc, owner, msg, thread);
+    return SetHookKind(kMouse, WH_MOUSE, MouseHookProc, owner, msg, thread);
 }
-int UnHookMouse() { return UnHookKind(g_shared.mouse); }
+int UnHookMouse() {
+    return UnHookKind(kMouse);
+}
 
 uint32_t SetHookHotkey(const uint32_t* block) {
-    uint32_t previous = g_shared.hhk[0];
-    if (block) {
-        for (int i = 0; i < 5; ++i)
-            g_shared.hhk[i] = block[i];
-    }
+    HookBlock* b = block ? MineToWrite() : nullptr;
+    if (!b) return Block().hhk[0];
+    uint32_t previous = b->hhk[0];
+    for (int i = 0; i < 5; ++i)
+        b->hhk[i] = block[i];
     return previous;
 }
 
 int SetHookDebug(HWND owner, uint32_t mask, DWORD thread) {
-    if (!owner)
-        return 0;
-    HookOwner& debug = g_shared.debug;
+    if (!owner) return 0;
+    if (HeldElsewhere(kDebug)) return -1;
+    HookBlock* b = MineToWrite();
+    if (!b) return 0;
+    HookOwner& debug = b->debug;
     if (debug.owner && OwnerAlive(debug)) {
-        if (debug.owner != owner)
-            return -1;
-        if (thread == 0 || thread == g_shared.debugThreadId) {
-            g_shared.debugMask = mask;
+        if (debug.owner != owner) return -1;
+        if (thread == 0 || thread == b->debugThreadId) {
+            b->debugMask = mask;
             return 2;
         }
-        if (!UnhookWindowsHookEx(debug.hook))
-            return 0;
+        if (!UnhookWindowsHookEx(debug.hook)) return 0;
     } else if (debug.owner) {
-        UnhookWindowsHookEx(debug.hook);  // what is left of a stale owner's hook
+        UnhookWindowsHookEx(debug.hook); // what is left of a stale owner's hook
     }
-    g_shared.debugMask = mask;
-    g_shared.debugThreadId = thread;
-    return InstallKind(debug, WH_DEBUG, DebugHookProc, owner, thread);
+    b->debugMask = mask;
+    b->debugThreadId = thread;
+    const int r = InstallKind(debug, WH_DEBUG, DebugHookProc, owner, thread);
+    if (r == 1) SetClaim(ClaimDebug, owner);
+    return r;
 }
 
-int UnHookDebug() { return UnHookKind(g_shared.debug); }
+int UnHookDebug() {
+    return UnHookKind(kDebug);
+}
 
 uint32_t GetHookBeat(int type) {
     switch (type) {
     case WH_GETMESSAGE:
-        return g_shared.getMsg.beat;
+        return g_local.getMsgBeat;
     case WH_CALLWNDPROC:
-        return g_shared.callWnd.beat;
+        return g_local.callWndBeat;
     case WH_MOUSE:
-        return g_shared.mouseWheelTick;
+        return g_area.mouseWheelTick;
     case WH_MOUSE_LL:
-        return g_shared.llEventTick;
+        return g_local.llEventTick;
     default:
         return 0;
     }
 }
 
 int GetDllCount(LONG* attach, LONG* detach) {
-    LONG a = g_shared.attachCount;
-    LONG d = g_shared.detachCount;
-    if (attach)
-        *attach = a;
-    if (detach)
-        *detach = d;
+    LONG a = g_area.attachCount;
+    LONG d = g_area.detachCount;
+    if (attach) *attach = a;
+    if (detach) *detach = d;
     return static_cast<int>(a - d);
 }
 

@@ -7,7 +7,7 @@
 
 LRESULT CALLBACK GetMsgHookProc(int code, WPARAM wParam, LPARAM lParam) {
     if (code >= 0 && lParam) {
-        HookBeat(g_shared.getMsg);
+        HookBeat(Block().getMsg, g_local.getMsgBeat);
         MSG* msg = reinterpret_cast<MSG*>(lParam);
         const bool wheel = msg->message == WM_MOUSEWHEEL || msg->message == WM_MOUSEHWHEEL;
         if (wheel && (wParam & PM_REMOVE))

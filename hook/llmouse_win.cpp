@@ -13,12 +13,18 @@ namespace {
 constexpr ULONG_PTR kOwnInput = 0x4B6C526D;
 constexpr DWORD kStopWaitMs = 400;
 
-// The worker's start block and the state only its thread touches.
+// The worker's start block and the state only its thread touches. The remapping entries and
+// what they hold live here, in the process of the hook, never in memory another process maps.
 struct LLWorker {
     HANDLE thread;
     HANDLE ready;
     HANDLE stop;
     DWORD tid;
+    DWORD threadArg;
+    HWND owner; // the report's window and message
+    UINT msg;
+    LLBlock block;
+    RemapState state;
     HWND msgTarget;    // message mode's window
     DWORD attachedTid; // the target's thread while the worker's input is attached to it
     RemapClickMemory click;
@@ -204,7 +210,6 @@ void WheelToPoint(const RemapAction& a, POINT pt) {
 void Carry(const RemapOutcome& out, POINT pt, DWORD time) {
     InputBatch batch;
     batch.n = 0;
-    const LLMouseShared& ll = g_shared.ll;
     for (int i = 0; i < out.count; ++i) {
         const RemapAction& a = out.act[i];
         switch (a.op) {
@@ -219,8 +224,8 @@ void Carry(const RemapOutcome& out, POINT pt, DWORD time) {
             break;
         case RA_REPORT:
             batch.Flush();
-            if (ll.kind.owner)
-                PostMessageW(ll.kind.owner, ll.kind.msg, a.a, static_cast<LPARAM>(a.b));
+            if (g_worker.owner)
+                PostMessageW(g_worker.owner, g_worker.msg, a.a, static_cast<LPARAM>(a.b));
             break;
         case RA_MSG:
             batch.Flush();
@@ -241,8 +246,13 @@ void Carry(const RemapOutcome& out, POINT pt, DWORD time) {
     batch.Flush();
 }
 
+// What the worker holds, for a later main program should this one end without releasing it.
+void KeepHeldCopy() {
+    if (HookBlock* own = g_local.mine) own->llHeld = g_worker.state;
+}
+
 bool MouseMoveToWheel(const MSLLHOOKSTRUCT* ev) {
-    const LLBlock& block = g_shared.ll.block;
+    const LLBlock& block = g_worker.block;
     RemapWheelEvents w;
     const bool held = Down(static_cast<int>(block.WheelVKey & 0xFF));
     if (!RemapMoveToWheel(block, &g_worker.move, held, ev->pt.x, ev->pt.y, &w)) return false;
@@ -256,21 +266,20 @@ bool MouseMoveToWheel(const MSLLHOOKSTRUCT* ev) {
 
 LRESULT CALLBACK LLMouseHookProc(int code, WPARAM wParam, LPARAM lParam) {
     // Input seen: the watchdog compares it with the input the mouse hook reports.
-    if (code == HC_ACTION)
-        g_shared.llEventTick = GetTickCount();
+    if (code == HC_ACTION) g_local.llEventTick = GetTickCount();
     const MSLLHOOKSTRUCT* ev = reinterpret_cast<const MSLLHOOKSTRUCT*>(lParam);
     if (code != HC_ACTION || ((ev->flags & LLMHF_INJECTED) && ev->dwExtraInfo == kOwnInput))
         return CallNextHookEx(nullptr, code, wParam, lParam);
-    LLMouseShared& ll = g_shared.ll;
     const uint32_t message = static_cast<uint32_t>(wParam);
     RemapInput in = RemapClassify(message, ev->mouseData);
     if (in.kind == REV_MOVE) {
-        if (RemapMoveWheelOn(ll.block) && MouseMoveToWheel(ev)) return 1;
+        if (RemapMoveWheelOn(g_worker.block) && MouseMoveToWheel(ev)) return 1;
     } else if (in.kind != REV_PASS) {
         RemapFacts facts = {message, ModifiersHeld(), ev->pt.x, ev->pt.y,
                             g_worker.msgTarget != nullptr};
         RemapOutcome out;
-        RemapEvent(ll.block, &ll.state, in, facts, ll.kind.msg != 0, &out);
+        RemapEvent(g_worker.block, &g_worker.state, in, facts, g_worker.msg != 0, &out);
+        KeepHeldCopy();
         Carry(out, ev->pt, ev->time);
         if (out.swallow) return 1;
     }
@@ -279,17 +288,21 @@ LRESULT CALLBACK LLMouseHookProc(int code, WPARAM wParam, LPARAM lParam) {
 
 void ReleaseAllRemapped(bool report) {
     RemapOutcome out;
-    RemapReleaseAll(&g_shared.ll.state, report, g_worker.msgTarget != nullptr, &out);
+    RemapReleaseAll(&g_worker.state, report, g_worker.msgTarget != nullptr, &out);
+    KeepHeldCopy();
     Carry(out, POINT{}, 0);
 }
 
 DWORD WINAPI LLMouseThread(LPVOID) {
     g_worker.tid = GetCurrentThreadId();
-    LLMouseShared& ll = g_shared.ll;
-    HHOOK hook = SetWindowsHookExW(WH_MOUSE_LL, LLMouseHookProc, g_local.module, ll.threadArg);
+    HHOOK hook =
+        SetWindowsHookExW(WH_MOUSE_LL, LLMouseHookProc, g_local.module, g_worker.threadArg);
     if (!hook) return 0;
-    ll.kind.hook = hook;
-    ll.state = RemapState{};
+    if (HookBlock* own = g_local.mine) own->ll.hook = hook;
+    // A hook just installed has missed nothing yet: the watchdog measures from here.
+    g_local.llEventTick = GetTickCount();
+    g_worker.state = RemapState{};
+    KeepHeldCopy();
     g_worker.msgTarget = nullptr;
     g_worker.attachedTid = 0;
     g_worker.click = RemapClickMemory{};
@@ -312,12 +325,13 @@ DWORD WINAPI LLMouseThread(LPVOID) {
             DispatchMessageW(&msg);
         }
     }
-    if (UnhookWindowsHookEx(hook))
-        ll.kind.hook = nullptr;
-    else
+    if (UnhookWindowsHookEx(hook)) {
+        if (HookBlock* own = g_local.mine) own->ll.hook = nullptr;
+    } else {
         result = 0;
+    }
     // Nothing this worker pressed may stay down after it.
-    ReleaseAllRemapped(ll.kind.msg != 0);
+    ReleaseAllRemapped(g_worker.msg != 0);
     return result;
 }
 
@@ -334,26 +348,42 @@ int StopWorker() {
     SetEvent(g_worker.stop);
     if (WaitForSingleObject(g_worker.thread, kStopWaitMs) != WAIT_OBJECT_0) return 0;
     CloseWorker();
-    LLMouseShared& ll = g_shared.ll;
-    if (ll.workerPid == GetCurrentProcessId()) ll.kind.owner = nullptr;
+    if (HookBlock* own = g_local.mine) own->ll.owner = nullptr;
+    SetClaim(ClaimLL, nullptr);
     return 1;
 }
 
 // A worker whose owner is gone: what is left of its hook is removed, and what it held down is
-// released from here.
-void ClearStaleWorker() {
-    LLMouseShared& ll = g_shared.ll;
-    if (ll.kind.hook) UnhookWindowsHookEx(ll.kind.hook);
-    ll.kind.hook = nullptr;
+// released from here. Only keys and buttons that are down now go up: the copy comes from a
+// block this process did not write.
+void ClearStaleWorker(HookBlock& b) {
+    if (b.ll.hook) UnhookWindowsHookEx(b.ll.hook);
+    b.ll.hook = nullptr;
+    RemapState left = b.llHeld;
+    b.llHeld = RemapState{};
     RemapOutcome out;
-    RemapReleaseAll(&ll.state, false, false, &out);
+    RemapReleaseAll(&left, false, false, &out);
+    int kept = 0;
+    for (int i = 0; i < out.count; ++i) {
+        const RemapAction& a = out.act[i];
+        // Button codes are their virtual keys.
+        if ((a.op == RA_KEY || a.op == RA_BUTTON) && a.up && a.a < 256 &&
+            Down(static_cast<int>(a.a)))
+            out.act[kept++] = a;
+    }
+    out.count = kept;
     Carry(out, POINT{}, 0);
-    ll.kind.owner = nullptr;
+    b.ll.owner = nullptr;
 }
 
 bool HeldByAnother(HWND caller) {
-    const HookOwner& kind = g_shared.ll.kind;
-    return kind.owner && kind.owner != caller && OwnerAlive(kind);
+    if (ClaimedByAnother(ClaimLL)) return true;
+    for (const HookBlock* b : {&Block(), static_cast<const HookBlock*>(g_local.mine)}) {
+        if (!b) continue;
+        const HookOwner& kind = b->ll;
+        if (kind.owner && kind.owner != caller && OwnerAlive(kind)) return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -362,50 +392,55 @@ extern "C" {
 
 int UnHookLLMouse() {
     if (g_worker.thread) return StopWorker();
-    LLMouseShared& ll = g_shared.ll;
-    if (!ll.kind.owner) return 1;
+    HookBlock* mine = g_local.mine;
+    const HookOwner& kind = mine && mine->ll.owner ? mine->ll : Block().ll;
+    if (!kind.owner) return 1;
     // Another process's worker: only that process can stop it.
-    if (OwnerAlive(ll.kind)) return 0;
-    ClearStaleWorker();
+    if (OwnerAlive(kind)) return 0;
+    if (mine) ClearStaleWorker(*mine);
     return 1;
 }
 
 int SetHookLLMouse(HWND owner, UINT msg, const void* block, DWORD threadArg) {
     if (!owner) return 0;
-    LLMouseShared& ll = g_shared.ll;
     if (HeldByAnother(owner)) return -1;
+    HookBlock* b = MineToWrite();
+    if (!b) return 0;
+    HookOwner& ll = b->ll;
     // A running worker is stopped first, never overwritten.
     if (g_worker.thread) {
         if (!StopWorker()) return 0;
-    } else if (ll.kind.owner) {
-        if (OwnerAlive(ll.kind)) return -1; // the same window, but its worker runs elsewhere
-        ClearStaleWorker();
+    } else if (ll.owner) {
+        if (OwnerAlive(ll)) return -1; // the same window, but its worker runs elsewhere
+        ClearStaleWorker(*b);
     }
-    ll.kind.ownerPid = WindowPid(owner);
-    ll.kind.owner = owner;
-    ll.kind.msg = msg;
-    ll.workerPid = GetCurrentProcessId();
+    ll.ownerPid = WindowPid(owner);
+    ll.owner = owner;
+    ll.msg = msg;
+    g_worker.owner = owner;
+    g_worker.msg = msg;
     const uint8_t* from = static_cast<const uint8_t*>(block);
-    uint8_t* to = reinterpret_cast<uint8_t*>(&ll.block);
-    for (size_t i = 0; i < sizeof ll.block; ++i)
+    uint8_t* to = reinterpret_cast<uint8_t*>(&g_worker.block);
+    for (size_t i = 0; i < sizeof g_worker.block; ++i)
         to[i] = from ? from[i] : 0;
-    ll.threadArg = threadArg;
+    g_worker.threadArg = threadArg;
     g_worker.ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     g_worker.stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     if (g_worker.ready && g_worker.stop)
         g_worker.thread = CreateThread(nullptr, 0, LLMouseThread, nullptr, 0, &g_worker.tid);
     if (!g_worker.thread) {
         CloseWorker();
-        ll.kind.owner = nullptr;
+        ll.owner = nullptr;
         return 0;
     }
     HANDLE waits[2] = {g_worker.thread, g_worker.ready};
     if (WaitForMultipleObjects(2, waits, FALSE, kStopWaitMs) == WAIT_OBJECT_0) {
         // The thread ended first: its hook was not installed.
         CloseWorker();
-        ll.kind.owner = nullptr;
+        ll.owner = nullptr;
         return 0;
     }
+    SetClaim(ClaimLL, owner);
     return 1;
 }
 

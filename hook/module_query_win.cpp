@@ -21,7 +21,7 @@ LRESULT CALLBACK ModuleQueryHookProc(int code, WPARAM removal, LPARAM lParam) {
     const MSG* msg = reinterpret_cast<const MSG*>(lParam);
     if (code >= 0 && msg && msg->message == WM_NULL && msg->wParam == kQueryMarker &&
         ModuleQuestionNumber(static_cast<uint64_t>(msg->lParam)) ==
-            static_cast<uint32_t>(g_shared.moduleQuerySeq)) {
+            static_cast<uint32_t>(g_area.moduleQuerySeq)) {
         wchar_t path[MAX_PATH];
         DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
         if (n && n < MAX_PATH) {
@@ -29,7 +29,7 @@ LRESULT CALLBACK ModuleQueryHookProc(int code, WPARAM removal, LPARAM lParam) {
             const LONG answer = static_cast<LONG>(
                 ModuleAnswerWord(ModuleQuestionNumber(static_cast<uint64_t>(msg->lParam)), atom));
             // A slot that is taken holds another answer: this one is not needed.
-            if (atom && InterlockedCompareExchange(&g_shared.moduleQueryAtom, answer, 0) != 0)
+            if (atom && InterlockedCompareExchange(&g_area.moduleQueryAtom, answer, 0) != 0)
                 GlobalDeleteAtom(atom);
         }
         WChar name[kModuleEventNameSize];
@@ -45,9 +45,9 @@ LRESULT CALLBACK ModuleQueryHookProc(int code, WPARAM removal, LPARAM lParam) {
 // Asks the window's thread for its program file. Returns the atom of the answer (the caller
 // reads and deletes it), 0 on failure.
 ATOM QueryModuleAtom(HWND wnd, DWORD thread) {
-    DropAnswer(InterlockedExchange(&g_shared.moduleQueryAtom, 0));
-    const uint32_t question = ModuleNextQuestion(static_cast<uint32_t>(g_shared.moduleQuerySeq));
-    g_shared.moduleQuerySeq = static_cast<LONG>(question);
+    DropAnswer(InterlockedExchange(&g_area.moduleQueryAtom, 0));
+    const uint32_t question = ModuleNextQuestion(static_cast<uint32_t>(g_area.moduleQuerySeq));
+    g_area.moduleQuerySeq = static_cast<LONG>(question);
     // A name that exists already was made by someone else, who could signal it at will.
     WChar name[kModuleEventNameSize];
     const uint32_t nonce = RandomWord();
@@ -63,14 +63,14 @@ ATOM QueryModuleAtom(HWND wnd, DWORD thread) {
         CloseHandle(event);
         return 0;
     }
-    g_shared.moduleQueryHook = hook;
+    g_area.moduleQueryHook = hook;
     PostMessageW(wnd, WM_NULL, kQueryMarker,
                  static_cast<LPARAM>(ModuleQuestionParam(question, nonce)));
     const DWORD r = WaitForSingleObject(event, kQueryTimeoutMs);
     CloseHandle(event);
     UnhookWindowsHookEx(hook);
-    g_shared.moduleQueryHook = nullptr;
-    const LONG answer = InterlockedExchange(&g_shared.moduleQueryAtom, 0);
+    g_area.moduleQueryHook = nullptr;
+    const LONG answer = InterlockedExchange(&g_area.moduleQueryAtom, 0);
     const ATOM atom = ModuleAnswerFor(static_cast<uint32_t>(answer), question);
     if (r != WAIT_OBJECT_0 || !atom) {
         DropAnswer(answer);
@@ -81,7 +81,7 @@ ATOM QueryModuleAtom(HWND wnd, DWORD thread) {
 
 // The window's thread, or 0 when the window is gone or another query runs on the desktop.
 DWORD QueryThread(HWND wnd, bool* own) {
-    if (g_shared.moduleQueryHook) return 0;
+    if (g_area.moduleQueryHook) return 0;
     DWORD pid = 0;
     DWORD thread = GetWindowThreadProcessId(wnd, &pid);
     *own = pid == GetCurrentProcessId();

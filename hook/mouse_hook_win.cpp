@@ -139,9 +139,9 @@ void RunStep(const WheelRouteStep& s, WheelRouteFacts* f, POINT pt) {
         SetFocus(s.wnd);
         break;
     case WRO_REPORT: {
-        HWND owner = g_shared.getMsg.owner;
-        if (owner)
-            PostMessageW(owner, g_shared.getMsg.msg, static_cast<WPARAM>(s.wParam),
+        const HookOwner& report = Block().getMsg;
+        if (report.owner)
+            PostMessageW(report.owner, report.msg, static_cast<WPARAM>(s.wParam),
                          static_cast<LPARAM>(s.lParam));
         g_lastMoveReport = GetTickCount();
         break;
@@ -158,23 +158,24 @@ void RunStep(const WheelRouteStep& s, WheelRouteFacts* f, POINT pt) {
 // True when the turn is consumed.
 bool RouteWheel(UINT message, const MOUSEHOOKSTRUCTEX* hs) {
     // Seen, whatever becomes of it: the message hooks know its re-post from a missed turn.
-    g_shared.mouseWheelTick = GetTickCount();
+    g_area.mouseWheelTick = GetTickCount();
     WheelRouteFacts f = {};
     const POINT pt = hs->pt;
     f.message = message;
     f.delta = static_cast<int16_t>(HIWORD(hs->mouseData));
     f.x = pt.x;
     f.y = pt.y;
-    f.wheelFlag = g_shared.wheelFlag;
-    f.mainFlag = g_shared.mainFlag;
-    f.mapFlags = g_shared.mapFlags;
+    const HookBlock& b = Block();
+    f.wheelFlag = b.wheelFlag;
+    f.mainFlag = b.mainFlag;
+    f.mapFlags = b.mapFlags;
     f.osMajor = g_local.osMajor;
     // One read of the key state instead of one per key.
     BYTE keys[256] = {};
     GetKeyboardState(keys);
     f.keys = ModifierByte(keys);
     f.lwinDown = Down(keys, VK_LWIN);
-    f.reportOwner = g_shared.getMsg.owner != nullptr;
+    f.reportOwner = b.getMsg.owner != nullptr;
     f.receiver = hs->hwnd;
 
     WheelSpot& spot = g_spot;
@@ -237,13 +238,14 @@ bool RouteWheel(UINT message, const MOUSEHOOKSTRUCTEX* hs) {
 
 void ReportMove(UINT message, const MOUSEHOOKSTRUCT* hs) {
     DWORD now = GetTickCount();
-    if (!MouseMoveReportDue(g_shared.mainFlag, now, g_lastMoveReport))
+    const HookBlock& b = Block();
+    if (!MouseMoveReportDue(b.mainFlag, now, g_lastMoveReport))
         return;
-    HWND owner = g_shared.mouse.owner;
+    HWND owner = b.mouse.owner;
     if (!owner)
         return;
     g_lastMoveReport = now;
-    PostMessageW(owner, g_shared.mouse.msg,
+    PostMessageW(owner, b.mouse.msg,
                  MAKEWPARAM(message, static_cast<WORD>(hs->wHitTestCode)), PackPoint(hs->pt));
 }
 

@@ -41,8 +41,8 @@ DWORD StyleOf(HWND wnd) {
 }
 
 void Report(WPARAM wParam, LPARAM lParam) {
-    HWND owner = g_shared.getMsg.owner;
-    if (owner) PostMessageW(owner, g_shared.getMsg.msg, wParam, lParam);
+    const HookOwner& report = Block().getMsg;
+    if (report.owner) PostMessageW(report.owner, report.msg, wParam, lParam);
 }
 
 LPARAM KeyLParam(UINT vk, LPARAM extra) {
@@ -110,7 +110,7 @@ bool OpenSessionVolume(HWND wnd) {
 
 void OnNcLButtonDown(MSG* m) {
     const uint32_t hit = static_cast<uint32_t>(m->wParam);
-    const uint32_t frameDrag = g_shared.mainFlag & FrameDrag;
+    const uint32_t frameDrag = Block().mainFlag & FrameDrag;
     const uint32_t h = NcLButtonHit(hit, IsRolledWnd(m->hwnd), StyleOf(m->hwnd), frameDrag != 0,
                                     frameDrag && KeyDown(VK_RBUTTON));
     m->wParam = h;
@@ -118,7 +118,7 @@ void OnNcLButtonDown(MSG* m) {
 
 void OnNcRButtonDown(MSG* m) {
     g_rollSwallow = false;
-    if (!RollClickApplies(static_cast<uint32_t>(m->wParam), g_shared.mainFlag, KeyDown(VK_SHIFT),
+    if (!RollClickApplies(static_cast<uint32_t>(m->wParam), Block().mainFlag, KeyDown(VK_SHIFT),
                           KeyDown(VK_CONTROL), StyleOf(m->hwnd)))
         return;
     const POINT pt = {static_cast<short>(LOWORD(m->lParam)), static_cast<short>(HIWORD(m->lParam))};
@@ -130,7 +130,7 @@ void OnNcRButtonDown(MSG* m) {
 
 bool WndRuleForbidsWheelClick(HWND wnd) {
     uint32_t value = 0;
-    return (LookupWndRule(wnd, g_shared.mapFlags, g_local.exePath, g_local.exeNamePos, &value,
+    return (LookupWndRule(wnd, Block().mapFlags, g_local.exePath, g_local.exeNamePos, &value,
                           nullptr) &
             1) &&
            (value & NoWheelClickWnd);
@@ -138,7 +138,7 @@ bool WndRuleForbidsWheelClick(HWND wnd) {
 
 void OnNcMButton(const MSG* m) {
     const uint32_t hit = static_cast<uint32_t>(m->wParam);
-    if (!NcMButtonHitApplies(hit) || (g_shared.mainFlag & NoWheelClick) ||
+    if (!NcMButtonHitApplies(hit) || (Block().mainFlag & NoWheelClick) ||
         WndRuleForbidsWheelClick(m->hwnd))
         return;
     if (NcMButtonToggles(m->message, hit, KeyDown(VK_SHIFT), KeyDown(VK_CONTROL))) {
@@ -155,7 +155,7 @@ void OnKeyDown(MSG* m) {
         m->message = WM_NULL;
         return;
     }
-    if (m->wParam == VK_F2 && (g_shared.mainFlag & F2Rename)) RenameSelect(nullptr, m->hwnd, 0);
+    if (m->wParam == VK_F2 && (Block().mainFlag & F2Rename)) RenameSelect(nullptr, m->hwnd, 0);
 }
 
 void OnMButtonDown(const MSG* m) {
@@ -163,7 +163,7 @@ void OnMButtonDown(const MSG* m) {
     const LPARAM at = MAKELPARAM(m->pt.x, m->pt.y);
     const bool activated = g_local.clickActivatedWnd != nullptr;
     g_local.clickActivatedWnd = nullptr;
-    if (MButtonDownDecide(activated, GetFocus() != nullptr, g_shared.mainFlag,
+    if (MButtonDownDecide(activated, GetFocus() != nullptr, Block().mainFlag,
                           static_cast<uint32_t>(m->wParam)) == MBD_TRY_UP_FOLDER &&
         GoUpFolder(m->hwnd) > 0)
         return;
@@ -171,7 +171,7 @@ void OnMButtonDown(const MSG* m) {
 }
 
 void OnRButtonDown(const MSG* m) {
-    const uint32_t mainFlag = g_shared.mainFlag;
+    const uint32_t mainFlag = Block().mainFlag;
     if ((mainFlag & ScrollTip) && g_local.trackedScrollBar)
         Report(MAKEWPARAM(WM_RBUTTONDOWN, m->wParam),
                reinterpret_cast<LPARAM>(g_local.trackedScrollBar));
@@ -179,7 +179,7 @@ void OnRButtonDown(const MSG* m) {
 }
 
 void OnStartMenu(MSG* m) {
-    if (!(g_shared.mainFlag & NoWinKeyStart) || !IsWndClassName(m->hwnd, L"Shell_TrayWnd")) return;
+    if (!(Block().mainFlag & NoWinKeyStart) || !IsWndClassName(m->hwnd, L"Shell_TrayWnd")) return;
     HWND fore = GetForegroundWindow();
     if (GetWindowThreadProcessId(fore, nullptr) != GetWindowThreadProcessId(m->hwnd, nullptr) &&
         !KeyDown(VK_CONTROL))
@@ -189,7 +189,7 @@ void OnStartMenu(MSG* m) {
 } // namespace
 
 void RunMsgActions(MSG* m) {
-    const uint32_t mainFlag = g_shared.mainFlag;
+    const uint32_t mainFlag = Block().mainFlag;
     switch (MsgActionFor(m->message)) {
     case MA_NONE:
         break;
@@ -358,8 +358,9 @@ void SendKeyWithModifiers(UINT mods, BYTE vk) {
 
 UINT HookVolumeKey(HWND wnd, UINT vk, LPARAM lParam) {
     uint32_t hhk[5];
+    const HookBlock& b = Block();
     for (int i = 0; i < 5; ++i)
-        hhk[i] = g_shared.hhk[i];
+        hhk[i] = b.hhk[i];
     // Every key of every program comes here: the key state is read only when the keys are on.
     if (!VolumeKeysOn(hhk)) return 0;
     uint32_t mods = 0;

@@ -178,12 +178,12 @@ void RestoreAllRolled() {
 int WheelTransparencyStep(HWND top, int delta, UINT keys) {
     const HANDLE stored = GetPropW(top, kAlphaProp);
     return ApplyAlpha(top, AlphaWheelStep(stored != nullptr, reinterpret_cast<intptr_t>(stored),
-                                          delta, keys, Layered(top), g_shared.mainFlag));
+                                          delta, keys, Layered(top), Block().mainFlag));
 }
 
 int ToggleWheelTransparency(HWND top) {
     return ApplyAlpha(
-        top, AlphaToggle(GetPropW(top, kAlphaProp) != nullptr, Layered(top), g_shared.mainFlag));
+        top, AlphaToggle(GetPropW(top, kAlphaProp) != nullptr, Layered(top), Block().mainFlag));
 }
 
 void ClearAllWheelTransparency() {

@@ -140,7 +140,7 @@ uint32_t LookupWndRule(HWND wnd, uint32_t mapFlags, const char* path, int namePo
     if (!(mapFlags & MapWndRulesOn) || !wnd)
         return 0;
     RuleView view;
-    if (!OpenRuleImage(KELO_RULE_STEM_WINDOW, g_shared.wndImageKey,
+    if (!OpenRuleImage(KELO_RULE_STEM_WINDOW, Block().wndImageKey,
                        FlagField(mapFlags, MapWndCounter), &view))
         return 0;
     uint32_t flags = MatchRuleImageWnd(wnd, &view, path, namePos, value, value2);
@@ -151,7 +151,7 @@ uint32_t LookupWndRule(HWND wnd, uint32_t mapFlags, const char* path, int namePo
 uint32_t LookupWheelRule(HWND wnd, unsigned counter, const char* path, int namePos,
                          uint32_t* value, uint32_t* value2) {
     WheelRuleCache& c = g_wheelCache;
-    const uint32_t key = g_shared.wheelImageKey;
+    const uint32_t key = Block().wheelImageKey;
     if (!(c.valid && c.wnd == wnd && c.counter == counter && c.key == key)) {
         c.valid = false;
         c.wnd = wnd;

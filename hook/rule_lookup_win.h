@@ -11,8 +11,9 @@
 // (hook/rule_match.h).
 //
 // Window rules, once per event (call-window hook, message hook actions):
-//   uint32_t word = g_shared.wndFlag, value = 0;
-//   if (LookupWndRule(hwnd, g_shared.mapFlags, g_local.exePath, g_local.exeNamePos, &value,
+//   const HookBlock& b = Block();
+//   uint32_t word = b.wndFlag, value = 0;
+//   if (LookupWndRule(hwnd, b.mapFlags, g_local.exePath, g_local.exeNamePos, &value,
 //                     nullptr) & kRuleInUse)
 //       word = value;
 // Window rules over many windows (snap targets): OpenRuleImage once, MatchRuleImageWnd per

@@ -56,7 +56,9 @@ class RuleLookup : public ::testing::Test {
         g_local.exePath[n < MAX_PATH ? n : 0] = 0;
         g_local.exePathLen = lstrlenA(g_local.exePath);
         g_local.exeNamePos = GetFileNamePosA(g_local.exePath);
-        g_shared.wheelImageKey = g_shared.wndImageKey = kKey;
+        HookBlock* b = MineToWrite();
+        ASSERT_NE(b, nullptr);
+        b->wheelImageKey = b->wndImageKey = kKey;
         ASSERT_TRUE(dir.ok());
         wnd = MakeWindow(kClassA, L"Hello");
         ASSERT_NE(wnd, nullptr);

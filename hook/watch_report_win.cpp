@@ -4,13 +4,14 @@
 #include "hook/hook_shared_win.h"
 
 void WatchMouseHook(const MSG* msg) {
-    const HWND owner = g_shared.mouse.owner;
+    const HookOwner& mouse = Block().mouse;
+    const HWND owner = mouse.owner;
     const DWORD now = GetTickCount();
-    if (!HookWatchWheelMissed(now, g_shared.mouseWheelTick, g_local.missReportTick,
+    if (!HookWatchWheelMissed(now, g_area.mouseWheelTick, g_local.missReportTick,
                               owner != nullptr))
         return;
     g_local.missReportTick = now;
     // A mouse report whose message is the wheel: the mouse hook itself reports only moves.
-    PostMessageW(owner, g_shared.mouse.msg, MAKEWPARAM(msg->message, 0),
+    PostMessageW(owner, mouse.msg, MAKEWPARAM(msg->message, 0),
                  MAKELPARAM(msg->pt.x, msg->pt.y));
 }

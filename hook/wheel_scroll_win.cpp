@@ -239,9 +239,10 @@ WheelMsgOutcome HandleWheelMessage(int code, WPARAM removal, MSG* msg, LRESULT* 
     const int32_t delta = static_cast<int16_t>(HIWORD(msg->wParam));
     if (delta == 0)
         return WMO_PASS;
-    const uint32_t mainFlag = g_shared.mainFlag;
-    const uint32_t global = g_shared.wheelFlag;
-    const uint32_t mapFlags = g_shared.mapFlags;
+    const HookBlock& b = Block();
+    const uint32_t mainFlag = b.mainFlag;
+    const uint32_t global = b.wheelFlag;
+    const uint32_t mapFlags = b.mapFlags;
     const uint32_t keys = LOWORD(msg->wParam);
     HWND h0 = msg->hwnd;
     if (!h0)

@@ -60,7 +60,7 @@ int IsDirectXLoaded() {
 }
 
 void MoveSizeBegin(HWND wnd, uint32_t merged) {
-    if (!wnd || !SnapMoveSizeWatched(g_shared.wndFlag))
+    if (!wnd || !SnapMoveSizeWatched(Block().wndFlag))
         return;
     if (g_ms.current && !IsWindow(g_ms.current))
         g_ms.current = nullptr; // its end was never seen

@@ -11,9 +11,9 @@
 
 // Posts one report of the call-window hook to its owner; lost when it cannot be posted.
 inline void PostCallWndReport(WPARAM wParam, LPARAM lParam) {
-    HWND owner = g_shared.callWnd.owner;
-    if (owner)
-        PostMessageW(owner, g_shared.callWnd.msg, wParam, lParam);
+    const HookOwner& callWnd = Block().callWnd;
+    if (callWnd.owner)
+        PostMessageW(callWnd.owner, callWnd.msg, wParam, lParam);
 }
 
 // 1, 2 or 3 for the first of ddraw.dll, d3d8.dll, d3d9.dll loaded in the process; 0 for none.

@@ -106,8 +106,8 @@ void DropHoldIfDue() {
         return;
     if (g_snap.pinned)
         return;
-    if (g_shared.getMsg.owner || g_shared.callWnd.owner || g_shared.mouse.owner ||
-        g_shared.debug.owner) {
+    if (Block().getMsg.owner || Block().callWnd.owner || Block().mouse.owner ||
+        Block().debug.owner) {
         FreeLibrary(g_local.module);
         return;
     }
@@ -292,8 +292,9 @@ void Step(HWND wnd, UINT msg, WPARAM wParam, RECT* rc) {
 } // namespace
 
 uint32_t SnapBeginMoveSize(HWND wnd) {
-    const uint32_t wndFlag = g_shared.wndFlag;
-    const uint32_t mapFlags = g_shared.mapFlags;
+    const HookBlock& b = Block();
+    const uint32_t wndFlag = b.wndFlag;
+    const uint32_t mapFlags = b.mapFlags;
     if (!wnd || !SnapMoveSizeWatched(wndFlag))
         return wndFlag;
     RuleView view = {};
@@ -301,7 +302,7 @@ uint32_t SnapBeginMoveSize(HWND wnd) {
     bool ruleFound = false;
     uint32_t ruleValue = 0;
     if (mapFlags & MapWndRulesOn) {
-        haveView = OpenRuleImage(KELO_RULE_STEM_WINDOW, g_shared.wndImageKey,
+        haveView = OpenRuleImage(KELO_RULE_STEM_WINDOW, b.wndImageKey,
                                  FlagField(mapFlags, MapWndCounter), &view);
         uint32_t value = 0;
         if (haveView && (MatchRuleImageWnd(wnd, &view, g_local.exePath, g_local.exeNamePos,

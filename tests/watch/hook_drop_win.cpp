@@ -7,13 +7,13 @@ namespace {
 HHOOK HookOf(int type) {
     switch (type) {
     case WH_GETMESSAGE:
-        return g_shared.getMsg.hook;
+        return Block().getMsg.hook;
     case WH_CALLWNDPROC:
-        return g_shared.callWnd.hook;
+        return Block().callWnd.hook;
     case WH_MOUSE:
-        return g_shared.mouse.hook;
+        return Block().mouse.hook;
     case WH_MOUSE_LL:
-        return g_shared.ll.kind.hook;
+        return Block().ll.hook;
     default:
         return nullptr;
     }

@@ -272,6 +272,66 @@ TEST_P(ResourceLanguages, EveryTextInBothLanguagesWithTheSameShape) {
   }
 }
 
+std::string Narrow(const std::wstring& w) {
+  std::string s(w.size() * 3 + 1, '\0');
+  int n = WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, s.data(), static_cast<int>(s.size()),
+                              nullptr, nullptr);
+  s.resize(n > 0 ? n - 1 : 0);
+  return s;
+}
+
+// The access keys of one menu level and its pop-ups: each entry has one, and no two entries
+// of a level share it (the key would then only move between them instead of choosing).
+void CheckAccessKeys(HMENU menu, const std::string& where) {
+  std::map<wchar_t, std::wstring> seen;
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    wchar_t text[128] = {};
+    MENUITEMINFOW info = {};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_FTYPE | MIIM_STRING | MIIM_SUBMENU;
+    info.dwTypeData = text;
+    info.cch = 128;
+    ASSERT_TRUE(GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info)) << where;
+    if (info.fType & MFT_SEPARATOR) continue;
+    if (info.hSubMenu) CheckAccessKeys(info.hSubMenu, where);
+    wchar_t key = 0;
+    for (const wchar_t* p = text; *p && p[1]; ++p) {
+      if (*p != L'&') continue;
+      if (p[1] == L'&') {
+        ++p;
+        continue;
+      }
+      key = static_cast<wchar_t>(towupper(p[1]));
+      break;
+    }
+    const std::string entry = where + " \"" + Narrow(text) + "\"";
+    EXPECT_NE(key, 0) << entry << " has no access key";
+    if (!key) continue;
+    EXPECT_TRUE(seen.emplace(key, text).second)
+        << entry << " has the access key of \"" << Narrow(seen[key]) << "\"";
+  }
+}
+
+// Every entry of every menu can be chosen by its own key, in both languages.
+TEST_P(ResourceLanguages, EveryMenuEntryHasItsOwnAccessKey) {
+  Module m(GetParam());
+  ASSERT_TRUE(m.mod);
+  for (const auto& [id, langs] : Languages(m.mod, RT_MENU)) {
+    for (WORD lang : langs) {
+      const BYTE* data;
+      DWORD size;
+      ASSERT_TRUE(Load(m.mod, RT_MENU, id, lang, &data, &size));
+      HMENU bar = LoadMenuIndirectW(data);
+      ASSERT_TRUE(bar);
+      // The bar itself is never shown: its pop-ups are the menus.
+      for (int i = 0; i < GetMenuItemCount(bar); ++i)
+        if (HMENU popup = GetSubMenu(bar, i))
+          CheckAccessKeys(popup, "menu " + Narrow(id) + (lang == kJapanese ? " (ja)" : " (en)"));
+      DestroyMenu(bar);
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Programs, ResourceLanguages,
                          ::testing::Values(L"Kelo64.exe", L"KSetDlg64.exe"));
 

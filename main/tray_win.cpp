@@ -38,6 +38,7 @@ struct Tray {
     POINT iconPoint;
     POINT menuDownPoint;
     unsigned long osMajor;
+    wchar_t tip[128];  // the last tip handed to the shell, restored after the menu
 };
 Tray g_tray = {};
 
@@ -149,11 +150,27 @@ HMENU BuildTrayMenu(HINSTANCE module, UINT menuId, UINT defaultItem, const TrayM
     return menu;
 }
 
+// The tip as the shell shows it, without taking it as the icon's own.
+void ShowTip(const wchar_t* tip) {
+    NOTIFYICONDATAW data = {};
+    data.cbSize = sizeof data;
+    data.hWnd = g_tray.wnd;
+    data.uID = kIconId;
+    data.uFlags = NIF_TIP;
+    lstrcpynW(data.szTip, tip, 128);
+    Shell_NotifyIconW(NIM_MODIFY, &data);
+}
+
 void ShowTrayMenu(HWND wnd, HMENU popup) {
     POINT pt = {};
     GetCursorPos(&pt);
     SetForegroundWindow(wnd);
+    // The pointer rests on the icon while the menu is open, so a shell that does not hide the
+    // tip for the menu (Wine) shows it over the menu's last entries: no tip meanwhile.
+    const bool tipped = Has(IconShown) && g_tray.tip[0];
+    if (tipped) ShowTip(L"");
     TrackPopupMenu(popup, TPM_BOTTOMALIGN | TPM_RIGHTALIGN, pt.x, pt.y, 0, wnd, nullptr);
+    if (tipped && Has(IconShown)) ShowTip(g_tray.tip);
     // Lets the menu close when the user clicks elsewhere.
     PostMessageW(wnd, WM_NULL, 0, 0);
 }
@@ -188,6 +205,7 @@ BOOL TrayIcon(DWORD op, HWND wnd, UINT id, UINT callbackMsg, HICON icon, const w
     if (tip) {
         data.uFlags |= NIF_TIP;
         lstrcpynW(data.szTip, tip, 128);
+        if (wnd == g_tray.wnd && id == kIconId) lstrcpynW(g_tray.tip, tip, 128);
     }
     return Shell_NotifyIconW(op, &data);
 }
@@ -302,15 +320,7 @@ void OpenVolumeControl() {
     *g_tray.state &= ~VolumeReady;
     if (!wanted) {
         VolumeClose();
-        if (Has(IconShown)) {
-            NOTIFYICONDATAW data = {};
-            data.cbSize = sizeof data;
-            data.hWnd = g_tray.wnd;
-            data.uID = kIconId;
-            data.uFlags = NIF_TIP;
-            lstrcpynW(data.szTip, L"Kelo64", 128);
-            Shell_NotifyIconW(NIM_MODIFY, &data);
-        }
+        if (Has(IconShown)) TrayIcon(NIM_MODIFY, g_tray.wnd, kIconId, 0, nullptr, L"Kelo64");
         return;
     }
     if (VolumeOpen(s.MixerId, g_tray.wnd, KMM_VOLUMENOTIFY, 100)) *g_tray.state |= VolumeReady;

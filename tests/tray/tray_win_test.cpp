@@ -418,6 +418,39 @@ TEST_F(Tray, RightClickOpensTheMenuAndItsFirstCommandPauses) {
     EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(menu); }, kWait));
 }
 
+// The pointer rests on the icon while its menu is open; a shell that keeps showing the tip
+// then (Wine does) would cover the menu's last entries. The tip is empty while the menu is
+// open and comes back when it closes.
+TEST_F(Tray, TheTipGivesWayToTheMenu) {
+    HWND wnd = StartWithIcon();
+    ASSERT_NE(wnd, nullptr);
+    const std::wstring tip = shell.records().back().tip;
+    ASSERT_EQ(tip, L"Kelo64\r\nボリューム 50 %");
+    RECT area;
+    GetWindowRect(shell.trayArea(), &area);
+    ASSERT_TRUE(MouseMove(area.right - 10, (area.top + area.bottom) / 2));
+    size_t mark = shell.records().size();
+    ClickIcon(wnd, WM_RBUTTONDOWN);
+    ClickIcon(wnd, WM_RBUTTONUP);
+    HWND menu = WaitMenu(kelo.pid());
+    ASSERT_NE(menu, nullptr);
+    int hidden = shell.WaitRecord(mark, kWait, [](const standin::TrayRecord& r) {
+        return r.op == NIM_MODIFY && (r.flags & NIF_TIP);
+    });
+    ASSERT_GE(hidden, 0) << "no tip change while the menu opened";
+    EXPECT_EQ(shell.records()[hidden].tip, L"");
+    EXPECT_TRUE(IsWindowVisible(menu));
+    mark = shell.records().size();
+    Key(VK_ESCAPE, true);
+    Key(VK_ESCAPE, false);
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(menu); }, kWait));
+    int back = shell.WaitRecord(mark, kWait, [](const standin::TrayRecord& r) {
+        return r.op == NIM_MODIFY && (r.flags & NIF_TIP);
+    });
+    ASSERT_GE(back, 0) << "the tip did not come back";
+    EXPECT_EQ(shell.records()[back].tip, tip);
+}
+
 TEST_F(Tray, ARightClickThatMovedOpensNoMenu) {
     HWND wnd = StartWithIcon();
     ASSERT_NE(wnd, nullptr);

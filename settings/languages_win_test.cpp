@@ -1,6 +1,7 @@
 // The settings program speaks the user's interface language: Japanese on a Japanese system,
 // English (United States) elsewhere. Pictures of every page and editor in both languages, for
-// looking at them: build/mingw/screenshots/settings-ja-*.png and settings-en-*.png.
+// looking at them and for docs/settings/: build/mingw/screenshots/settings-ja-*.png and
+// settings-en-*.png.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -36,7 +37,9 @@ TEST_F(SettingsProgram, EveryPageInTheUsersLanguage) {
         DWORD_PTR r;
         SendMessageTimeoutW(h, WM_NULL, 0, 0, SMTO_NORMAL, kWait, &r);
         PumpFor(300);
-        EXPECT_TRUE(SaveWindowPng(h, ShotDir() + L"settings-" + tag + L"-" + what + L".png"));
+        // As its user sees it: the window active, its title bar drawn so.
+        EXPECT_TRUE(SaveActiveWindowPng(h, ShotDir() + L"settings-" + tag + L"-" + what + L".png"))
+            << "not shown active";
     };
     // A dialog of the program other than the frame, holding control `id`.
     auto dialogWith = [&](HWND frame, int id) {

@@ -60,6 +60,11 @@ inline std::wstring StartupLinkPath() {
 // Writes the window's pixels as it shows on the screen into a PNG file (24-bit, stored
 // deflate blocks: big, but needs no library).
 bool SaveWindowPng(HWND h, const std::wstring& path);
+// Makes h the active window and waits until the screen shows it so; then SaveWindowPng, again
+// until the title bar was active before and after: pictures show the window as its user sees
+// it. False when it did not stay active.
+bool ShowActive(HWND h);
+bool SaveActiveWindowPng(HWND h, const std::wstring& path);
 // Folder for the pictures of a test run, beside the build's bin folder.
 std::wstring ShotDir();
 

@@ -37,7 +37,7 @@ class Shots : public SettingsProgram {
         DWORD_PTR r;
         SendMessageTimeoutW(frame, WM_NULL, 0, 0, SMTO_NORMAL, kWait, &r);
         PumpFor(300);
-        EXPECT_TRUE(SaveWindowPng(frame, ShotDir() + name)) << page;
+        EXPECT_TRUE(SaveActiveWindowPng(frame, ShotDir() + name)) << page;
         RECT fr;
         GetWindowRect(frame, &fr);
         EXPECT_EQ(Leave(frame, IDCANCEL), 2u);

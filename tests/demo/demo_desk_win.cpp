@@ -2,7 +2,7 @@
 // the windows: wait for a window, place it, wait for the tray icon to be drawn. Each command
 // waits on what it observes, up to a limit, and says what it saw when the limit runs out.
 //   kelo_demo wait CLASS [TITLE]            a visible top-level window (title: a prefix)
-//   kelo_demo place CLASS TITLE X Y W H     moves and sizes it
+//   kelo_demo place CLASS TITLE X Y W H     moves and sizes it (W and H 0: keeps its size)
 //   kelo_demo tray                          an icon drawn at the right end of the taskbar
 // Exit code 0 on success, 1 when the limit ran out, 2 on a usage error.
 #include <windows.h>
@@ -90,10 +90,14 @@ int wmain(int argc, wchar_t** argv) {
             return 1;
         }
         const int x = _wtoi(argv[4]), y = _wtoi(argv[5]), w = _wtoi(argv[6]), hgt = _wtoi(argv[7]);
-        SetWindowPos(h, nullptr, x, y, w, hgt, SWP_NOZORDER | SWP_NOACTIVATE);
+        const bool keepSize = w == 0 && hgt == 0;
+        SetWindowPos(h, nullptr, x, y, w, hgt,
+                     SWP_NOZORDER | SWP_NOACTIVATE | (keepSize ? SWP_NOSIZE : 0));
         RECT r;
         GetWindowRect(h, &r);
-        if (r.left == x && r.top == y && r.right - r.left == w && r.bottom - r.top == hgt) return 0;
+        if (r.left == x && r.top == y &&
+            (keepSize || (r.right - r.left == w && r.bottom - r.top == hgt)))
+            return 0;
         std::fprintf(stderr, "kelo_demo: window stays at %ld,%ld %ldx%ld\n", r.left, r.top,
                      r.right - r.left, r.bottom - r.top);
         return 1;

@@ -27,6 +27,12 @@ want="InitFlag.ini InitWnd.ini KHookW64.dll KSetDlg64.exe Kelo64.exe README.txt 
 got=$(unzip -Z1 "$zip_a" | sed "s|^Kelo64-$version-win64/||" | tr '\n' ' ' | sed 's/ $//')
 [ "$got" = "$want" ] || { echo "dist: zip holds '$got', want '$want'"; exit 1; }
 unzip -q "$zip_a" -d "$work/unpacked"
+readme="$work/unpacked/Kelo64-$version-win64/README.txt"
+grep -q "Get-FileHash Kelo64-$version-win64.zip" "$readme" ||
+  { echo "dist: README.txt does not name the zip it came in"; exit 1; }
+! grep -q '@' "$readme" || { echo "dist: README.txt keeps a placeholder: $(grep '@' "$readme")"; exit 1; }
+grep -q " Kelo64-$version-win64.zip\$" "$work/a/out/SHA256SUMS" ||
+  { echo "dist: SHA256SUMS beside the zip does not name it"; exit 1; }
 for f in "$work/unpacked/Kelo64-$version-win64"/*.exe "$work/unpacked/Kelo64-$version-win64"/*.dll; do
   stamp=$(x86_64-w64-mingw32-objdump -p "$f" | sed -n 's/^Time\/Date\s*//p' | head -n1)
   case $stamp in

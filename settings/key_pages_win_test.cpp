@@ -270,6 +270,12 @@ TEST_F(KeyPages, DebugDialogSavesItsTwoKeysOnly) {
     SendMessageW(GetDlgItem(dlg, 1181), BM_SETCHECK, BST_CHECKED, 0);
     SendMessageW(GetDlgItem(dlg, 1206), WM_USER + 2, 0x548, 0);
     Shot(dlg, L"debug_dialog.png");
+    // It has no owner: it opens in the middle of the screen, not in its top-left corner.
+    RECT r;
+    GetWindowRect(dlg, &r);
+    const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+    EXPECT_LE(std::abs(cx - GetSystemMetrics(SM_CXSCREEN) / 2), 40) << r.left << "," << r.top;
+    EXPECT_LE(std::abs(cy - GetSystemMetrics(SM_CYSCREEN) / 2), 60) << r.left << "," << r.top;
     ASSERT_TRUE(ClickControl(GetDlgItem(dlg, IDOK)));
     ASSERT_TRUE(proc.Wait(kWait));
     EXPECT_EQ(proc.ExitCode(), 1u);

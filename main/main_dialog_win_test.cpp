@@ -428,6 +428,9 @@ TEST_F(MainWindow, CtrlWithOkEndsTheProgram) {
 
     PostMessageW(wnd, WM_COMMAND, 40002, 0);
     ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(wnd) != FALSE; }, kWait));
+    // Shown, it takes the focus: its thread handles that (and under Wine releases the injected
+    // keys X does not hold) before Ctrl goes down.
+    ASSERT_TRUE(WaitForeground(wnd, kWait));
     ok = CenterOf(GetDlgItem(wnd, IDOK));
     // The pointer is over the button before Ctrl goes down: under Wine the dialog thread's
     // handling of the pointer's entry drops the injected modifiers.

@@ -13,7 +13,6 @@ HookWatchFacts Queued(uint32_t time, uint32_t getMsgBeat, uint32_t callWndBeat) 
     f.queued = true;
     f.getMsgBeat = getMsgBeat;
     f.callWndBeat = callWndBeat;
-    f.llLastEvent = time;
     return f;
 }
 
@@ -70,34 +69,109 @@ TEST(HookWatch, ABeatThatStandsStillIsALostHook) {
     }
 }
 
-TEST(HookWatch, MissedWheelsAndUnseenInput) {
+TEST(HookWatch, AWheelTheMouseHookMissed) {
     HookWatch w = {};
     Check(&w, Queued(1000, 1, 1));
     HookWatchFacts f = Queued(2000, 2, 2);
     f.wheelMissed = true;
     EXPECT_EQ(HWK_MOUSE, HookWatchCheck(&w, &f));
+}
 
-    struct Case {
+// Every wheel turn the mouse hook reports passed the low-level hook first: a hook that counts
+// fewer turns than the reports is lost, however late a busy window read them, and moves (which
+// another program's SetCursorPos makes past the low-level hook) are no evidence at all.
+TEST(HookWatch, TurnsTheLowLevelHookDidNotCount) {
+    struct Step {
         const char* what;
-        uint32_t time, llLastEvent;
-        bool mouseInput;
+        bool turn;
+        uint32_t seen;
         uint32_t lost;
-    } const cases[] = {
-        {"the low-level hook saw it first", 5000, 4990, true, 0},
-        {"a busy thread read it late", 5000, 4000, true, 0},
-        {"not seen for longer", 5000, 3999, true, HWK_LLMOUSE},
-        {"no mouse input in the message", 5000, 1000, false, 0},
-        {"an event after the report was posted", 5000, 5010, true, 0},
-        {"across the tick wrap", 0x200, 0xFFFFFF00u, true, 0},
+    } const steps[] = {
+        {"counting starts", false, 40, 0},
+        {"a turn it counted", true, 41, 0},
+        {"a move, whatever the counts", false, 41, 0},
+        {"reports that lag behind the count", true, 45, 0},
+        {"", true, 45, 0},
+        {"", true, 45, 0},
+        {"", true, 45, 0},
+        {"two turns that were on their way", true, 45, 0},
+        {"", true, 45, 0},
+        {"one more than it counted and those", true, 45, HWK_LLMOUSE},
+        {"counting starts afresh: installed again", true, 45, 0},
+        {"", true, 45, 0},
+        {"", true, 45, 0},
+        {"still not counting", true, 45, 0},
     };
-    for (const Case& c : cases) {
-        HookWatch v = {};
-        Check(&v, Queued(c.time - 10, 1, 1));
-        HookWatchFacts g = Queued(c.time, 2, 2);
-        g.mouseInput = c.mouseInput;
-        g.llLastEvent = c.llLastEvent;
-        EXPECT_EQ(c.lost, HookWatchCheck(&v, &g)) << c.what;
+    HookWatch w = {};
+    uint32_t time = 1000;
+    for (const Step& s : steps) {
+        HookWatchFacts f = Queued(time, 1 + time, 1 + time);
+        f.wheelTurn = s.turn;
+        f.llTurnsSeen = s.seen;
+        EXPECT_EQ(s.lost, HookWatchCheck(&w, &f)) << s.what << " at " << time;
+        time += 100;
     }
+    // Asked for again once the retry time passed.
+    HookWatchFacts f = Queued(time + HookWatchRetryMs, 1, 2);
+    f.wheelTurn = true;
+    f.llTurnsSeen = 45;
+    EXPECT_EQ(HWK_LLMOUSE, HookWatchCheck(&w, &f) & HWK_LLMOUSE);
+}
+
+// The debug hook blocks hooks by type, in the program's own thread too: a kind it blocks gives
+// no sign of life and is not installed again for it.
+TEST(HookWatch, KindsTheDebugHookBlocksAreNotJudged) {
+    EXPECT_EQ(HookWatchBlockedKinds(1u << 4), uint32_t(HWK_GETMSG)) << "WH_GETMESSAGE is 3";
+    EXPECT_EQ(HookWatchBlockedKinds(1u << 5), uint32_t(HWK_CALLWND)) << "WH_CALLWNDPROC is 4";
+    EXPECT_EQ(HookWatchBlockedKinds(1u << 8), uint32_t(HWK_MOUSE)) << "WH_MOUSE is 7";
+    EXPECT_EQ(HookWatchBlockedKinds(1u << 15), uint32_t(HWK_LLMOUSE)) << "WH_MOUSE_LL is 14";
+    EXPECT_EQ(HookWatchBlockedKinds(0x0001 | 0x0004 | 0x0800), 0u) << "other types";
+    EXPECT_EQ(HookWatchBlockedKinds(0xFFFF), kAll);
+
+    HookWatch w = {};
+    Check(&w, Queued(1000, 5, 7));
+    HookWatchFacts f = Queued(1100, 5, 7);
+    f.blocked = HWK_GETMSG | HWK_CALLWND | HWK_MOUSE | HWK_LLMOUSE;
+    f.wheelMissed = true;
+    for (int i = 0; i < 5; ++i) {
+        f.time += 2 * HookWatchRetryMs;
+        f.wheelTurn = true;
+        EXPECT_EQ(0u, HookWatchCheck(&w, &f)) << i;
+    }
+    // Unblocked, the beats move again and the low-level hook counts from then on.
+    f.blocked = 0;
+    f.wheelMissed = false;
+    f.getMsgBeat = 6;
+    f.callWndBeat = 8;
+    EXPECT_EQ(0u, HookWatchCheck(&w, &f));
+}
+
+// The hooks' own turns are known to the message hook however late their window takes them.
+TEST(HookTurns, OwnTurnsAreKnownOnce) {
+    HookTurns t = {};
+    EXPECT_FALSE(HookTurnTake(&t, 0x10, 0xFF880000, 0x00640064)) << "nothing noted";
+    HookTurnNote(&t, t.next++, 0x10, 0xFF880000, 0x00640064);
+    HookTurnNote(&t, t.next++, 0x20, 0x00780000, 0x00C800C8);
+    EXPECT_FALSE(HookTurnTake(&t, 0x10, 0xFF880004, 0x00640064)) << "other keys";
+    EXPECT_FALSE(HookTurnTake(&t, 0x10, 0xFF880000, 0x00640065)) << "another point";
+    EXPECT_FALSE(HookTurnTake(&t, 0x11, 0xFF880000, 0x00640064)) << "another window";
+    EXPECT_TRUE(HookTurnTake(&t, 0x10, 0xFF880000, 0x00640064));
+    EXPECT_FALSE(HookTurnTake(&t, 0x10, 0xFF880000, 0x00640064)) << "taken once";
+    EXPECT_TRUE(HookTurnTake(&t, 0x20, 0x00780000, 0x00C800C8));
+    EXPECT_FALSE(HookTurnTake(&t, 0, 0, 0)) << "a free slot is no turn";
+
+    // The oldest turn gives way when more are on their way than there are slots.
+    for (uint32_t i = 0; i <= kHookTurnSlots; ++i)
+        HookTurnNote(&t, t.next++, 0x100 + i, i, i);
+    EXPECT_FALSE(HookTurnTake(&t, 0x100, 0, 0));
+    for (uint32_t i = 1; i <= kHookTurnSlots; ++i)
+        EXPECT_TRUE(HookTurnTake(&t, 0x100 + i, i, i)) << i;
+    // The counter wraps without skipping a slot.
+    t.next = 0xFFFFFFFFu;
+    HookTurnNote(&t, t.next++, 0x300, 1, 1);
+    HookTurnNote(&t, t.next++, 0x301, 1, 1);
+    EXPECT_TRUE(HookTurnTake(&t, 0x300, 1, 1));
+    EXPECT_TRUE(HookTurnTake(&t, 0x301, 1, 1));
 }
 
 TEST(HookWatch, OnlyHooksTheProgramHolds) {
@@ -105,8 +179,7 @@ TEST(HookWatch, OnlyHooksTheProgramHolds) {
     Check(&w, Queued(1000, 1, 1));
     HookWatchFacts f = Queued(1100, 1, 1);
     f.wheelMissed = true;
-    f.mouseInput = true;
-    f.llLastEvent = 0;
+    f.wheelTurn = true;
     f.installed = HWK_CALLWND | HWK_MOUSE; // paused hooks and no remapping
     EXPECT_EQ(HWK_CALLWND | HWK_MOUSE, HookWatchCheck(&w, &f));
     f.installed = 0;

@@ -46,6 +46,16 @@ constexpr Kind kCallWnd = {&HookBlock::callWnd, ClaimCallWnd};
 constexpr Kind kMouse = {&HookBlock::mouse, ClaimMouse};
 constexpr Kind kDebug = {&HookBlock::debug, ClaimDebug};
 
+// The kinds the watchdog may install again (RenewHook).
+struct Renewable {
+    int type;
+    const Kind* kind;
+    HOOKPROC proc;
+};
+constexpr Renewable kRenewable[] = {{WH_GETMESSAGE, &kGetMsg, GetMsgHookProc},
+                                    {WH_CALLWNDPROC, &kCallWnd, CallWndHookProc},
+                                    {WH_MOUSE, &kMouse, MouseHookProc}};
+
 // Another process holds the kind: in the published block, or by its claim.
 bool HeldElsewhere(const Kind& k) {
     if (ClaimedByAnother(k.claim)) return true;
@@ -222,10 +232,32 @@ uint32_t GetHookBeat(int type) {
     case WH_MOUSE:
         return g_area.mouseWheelTick;
     case WH_MOUSE_LL:
-        return g_local.llEventTick;
+        return g_local.llTurns;
     default:
         return 0;
     }
+}
+
+// The watchdog's way back for a hook the system removed: installed again for the same owner,
+// system-wide as the main program installs it, and nothing else changes (rolled and
+// translucent windows stay; the remapper keeps what it holds). 1 done; 0 when the kind is not
+// this process's or the system refuses it, and then the kind is free.
+int RenewHook(int type) {
+    if (type == WH_MOUSE_LL) return RenewLLMouseHook();
+    HookBlock* b = g_local.mine;
+    if (!b) return 0;
+    for (const Renewable& r : kRenewable) {
+        if (r.type != type) continue;
+        HookOwner& kind = b->*r.kind->member;
+        if (!kind.owner || kind.ownerPid != GetCurrentProcessId()) return 0;
+        UnhookWindowsHookEx(kind.hook); // what may be left of it
+        kind.hook = SetWindowsHookExW(type, r.proc, g_local.module, 0);
+        if (kind.hook) return 1;
+        kind.owner = nullptr;
+        SetClaim(r.kind->claim, nullptr);
+        return 0;
+    }
+    return 0;
 }
 
 int GetDllCount(LONG* attach, LONG* detach) {

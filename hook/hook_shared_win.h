@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "common/config.h"
+#include "common/hook_watch.h"
 #include "hook/hook_block.h"
 #include "hook/remap.h"
 
@@ -71,6 +72,8 @@ struct HookArea {
     // Tick of the mouse hook's last wheel turn, for the watchdog (common/hook_watch.h).
     volatile DWORD mouseWheelTick;
     HookClaim claims[ClaimCount];
+    // The wheel turns the hooks posted themselves, for the message hooks to know them.
+    HookTurns turns;
 };
 
 struct HookLocal {
@@ -105,8 +108,8 @@ struct HookLocal {
     // program's): its watchdog sees them move.
     volatile uint32_t getMsgBeat;
     volatile uint32_t callWndBeat;
-    // Tick of the low-level hook's last event (it runs in this process).
-    volatile DWORD llEventTick;
+    // Wheel turns the low-level hook saw (it runs in this process).
+    volatile uint32_t llTurns;
 };
 
 extern HookArea g_area;
@@ -142,6 +145,12 @@ LRESULT CALLBACK DebugHookProc(int code, WPARAM wParam, LPARAM lParam);
 // In the message hook, for a wheel message taken out of the queue: reports it to the mouse
 // hook's owner when the mouse hook cannot have seen it (hook/watch_report_win.cpp).
 void WatchMouseHook(const MSG* msg);
+// Posts a wheel turn of the hooks' own, noted first so that the message hook knows it.
+BOOL PostOwnTurn(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// The remapper's worker installs its low-level hook again, keeping what it holds down
+// (hook/llmouse_win.cpp): 1 done, 0 when no worker of this process answered.
+int RenewLLMouseHook();
 
 // Counts a message of the hook's procedure when it runs in the owner's own thread.
 inline void HookBeat(const HookOwner& kind, volatile uint32_t& beat) {

@@ -12,6 +12,8 @@ namespace {
 // dwExtraInfo of the input this hook synthesizes.
 constexpr ULONG_PTR kOwnInput = 0x4B6C526D;
 constexpr DWORD kStopWaitMs = 400;
+// The thread message that asks the worker to install its hook again.
+constexpr UINT kRenewMsg = WM_APP + 0x4B;
 
 // The worker's start block and the state only its thread touches. The remapping entries and
 // what they hold live here, in the process of the hook, never in memory another process maps.
@@ -19,6 +21,9 @@ struct LLWorker {
     HANDLE thread;
     HANDLE ready;
     HANDLE stop;
+    HANDLE renewed; // set by the worker once it answered a renewal
+    HHOOK hook;
+    volatile LONG renewOk;
     DWORD tid;
     DWORD threadArg;
     HWND owner; // the report's window and message
@@ -176,9 +181,9 @@ HWND PostResultAsMessages(HWND target, uint32_t result, bool up, POINT pt, DWORD
             const bool positive = key == KeyWheelForward || key == KeyHWheelRight;
             const bool horizontal = key == KeyHWheelRight || key == KeyHWheelLeft;
             uint32_t keys = ButtonsAndKeysDown() & (MK_SHIFT | MK_CONTROL | 0x73);
-            PostMessageW(target, horizontal ? WM_MOUSEHWHEEL : WM_MOUSEWHEEL,
-                         RemapWheelWParam(positive ? WHEEL_DELTA : -WHEEL_DELTA, keys),
-                         PackPoint(pt));
+            PostOwnTurn(target, horizontal ? WM_MOUSEHWHEEL : WM_MOUSEWHEEL,
+                        RemapWheelWParam(positive ? WHEEL_DELTA : -WHEEL_DELTA, keys),
+                        PackPoint(pt));
         }
         break;
     default: {
@@ -204,7 +209,7 @@ void WheelToPoint(const RemapAction& a, POINT pt) {
     }
     if (a.forget && w && !GetForegroundWindow()) SetActiveWindow(w);
     if (a.flag && w)
-        PostMessageW(w, a.horizontal ? WM_MOUSEHWHEEL : WM_MOUSEWHEEL, a.a, PackPoint(pt));
+        PostOwnTurn(w, a.horizontal ? WM_MOUSEHWHEEL : WM_MOUSEWHEEL, a.a, PackPoint(pt));
 }
 
 void Carry(const RemapOutcome& out, POINT pt, DWORD time) {
@@ -265,8 +270,9 @@ bool MouseMoveToWheel(const MSLLHOOKSTRUCT* ev) {
 }
 
 LRESULT CALLBACK LLMouseHookProc(int code, WPARAM wParam, LPARAM lParam) {
-    // Input seen: the watchdog compares it with the input the mouse hook reports.
-    if (code == HC_ACTION) g_local.llEventTick = GetTickCount();
+    // Each turn the mouse hook reports passed here first: the watchdog compares the counts.
+    if (code == HC_ACTION && (wParam == WM_MOUSEWHEEL || wParam == WM_MOUSEHWHEEL))
+        g_local.llTurns = g_local.llTurns + 1;
     const MSLLHOOKSTRUCT* ev = reinterpret_cast<const MSLLHOOKSTRUCT*>(lParam);
     if (code != HC_ACTION || ((ev->flags & LLMHF_INJECTED) && ev->dwExtraInfo == kOwnInput))
         return CallNextHookEx(nullptr, code, wParam, lParam);
@@ -293,14 +299,25 @@ void ReleaseAllRemapped(bool report) {
     Carry(out, POINT{}, 0);
 }
 
+HHOOK InstallHook() {
+    return SetWindowsHookExW(WH_MOUSE_LL, LLMouseHookProc, g_local.module, g_worker.threadArg);
+}
+
+// The system removed the hook behind the worker's back: it comes back in the same thread, and
+// the state stays, so a release of what a conversion holds is still converted.
+void RenewHookInWorker() {
+    if (g_worker.hook) UnhookWindowsHookEx(g_worker.hook); // what may be left of it
+    g_worker.hook = InstallHook();
+    if (HookBlock* own = g_local.mine) own->ll.hook = g_worker.hook;
+    g_worker.renewOk = g_worker.hook != nullptr;
+    SetEvent(g_worker.renewed);
+}
+
 DWORD WINAPI LLMouseThread(LPVOID) {
     g_worker.tid = GetCurrentThreadId();
-    HHOOK hook =
-        SetWindowsHookExW(WH_MOUSE_LL, LLMouseHookProc, g_local.module, g_worker.threadArg);
-    if (!hook) return 0;
-    if (HookBlock* own = g_local.mine) own->ll.hook = hook;
-    // A hook just installed has missed nothing yet: the watchdog measures from here.
-    g_local.llEventTick = GetTickCount();
+    g_worker.hook = InstallHook();
+    if (!g_worker.hook) return 0;
+    if (HookBlock* own = g_local.mine) own->ll.hook = g_worker.hook;
     g_worker.state = RemapState{};
     KeepHeldCopy();
     g_worker.msgTarget = nullptr;
@@ -321,11 +338,16 @@ DWORD WINAPI LLMouseThread(LPVOID) {
         }
         MSG msg;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (!msg.hwnd && msg.message == kRenewMsg) {
+                RenewHookInWorker();
+                continue;
+            }
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
         }
     }
-    if (UnhookWindowsHookEx(hook)) {
+    if (g_worker.hook && UnhookWindowsHookEx(g_worker.hook)) {
+        g_worker.hook = nullptr;
         if (HookBlock* own = g_local.mine) own->ll.hook = nullptr;
     } else {
         result = 0;
@@ -336,9 +358,9 @@ DWORD WINAPI LLMouseThread(LPVOID) {
 }
 
 void CloseWorker() {
-    for (HANDLE h : {g_worker.thread, g_worker.ready, g_worker.stop})
+    for (HANDLE h : {g_worker.thread, g_worker.ready, g_worker.stop, g_worker.renewed})
         if (h) CloseHandle(h);
-    g_worker.thread = g_worker.ready = g_worker.stop = nullptr;
+    g_worker.thread = g_worker.ready = g_worker.stop = g_worker.renewed = nullptr;
     g_worker.tid = 0;
 }
 
@@ -388,6 +410,17 @@ bool HeldByAnother(HWND caller) {
 
 } // namespace
 
+int RenewLLMouseHook() {
+    if (!g_worker.thread) return 0;
+    // The worker's thread must install it: a low-level hook runs in the thread that installed
+    // it. A worker that does not answer in time is left as it is.
+    ResetEvent(g_worker.renewed);
+    if (!PostThreadMessageW(g_worker.tid, kRenewMsg, 0, 0) ||
+        WaitForSingleObject(g_worker.renewed, kStopWaitMs) != WAIT_OBJECT_0)
+        return 0;
+    return g_worker.renewOk ? 1 : 0;
+}
+
 extern "C" {
 
 int UnHookLLMouse() {
@@ -426,7 +459,8 @@ int SetHookLLMouse(HWND owner, UINT msg, const void* block, DWORD threadArg) {
     g_worker.threadArg = threadArg;
     g_worker.ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     g_worker.stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (g_worker.ready && g_worker.stop)
+    g_worker.renewed = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    if (g_worker.ready && g_worker.stop && g_worker.renewed)
         g_worker.thread = CreateThread(nullptr, 0, LLMouseThread, nullptr, 0, &g_worker.tid);
     if (!g_worker.thread) {
         CloseWorker();

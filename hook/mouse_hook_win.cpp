@@ -147,7 +147,10 @@ void RunStep(const WheelRouteStep& s, WheelRouteFacts* f, POINT pt) {
         break;
     }
     case WRO_POST:
-        PostMessageW(s.wnd, s.msg, static_cast<WPARAM>(s.wParam), static_cast<LPARAM>(s.lParam));
+        if (s.msg == WM_MOUSEWHEEL || s.msg == WM_MOUSEHWHEEL)
+            PostOwnTurn(s.wnd, s.msg, static_cast<WPARAM>(s.wParam), static_cast<LPARAM>(s.lParam));
+        else
+            PostMessageW(s.wnd, s.msg, static_cast<WPARAM>(s.wParam), static_cast<LPARAM>(s.lParam));
         break;
     case WRO_PASS:
     case WRO_SWALLOW:

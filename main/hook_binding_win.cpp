@@ -27,7 +27,8 @@ const ExportSlot kExports[] = {
     SLOT(UnHookMouse, Required),    SLOT(SetHookHotkey, Required),
     SLOT(SetHookDebug, Optional),   SLOT(UnHookDebug, AfterPrevious),
     SLOT(SetHookLLMouse, Optional), SLOT(UnHookLLMouse, AfterPrevious),
-    SLOT(GetHookBeat, Optional),    SLOT(SetRuleImageKeys, Optional),
+    SLOT(GetHookBeat, Optional),    SLOT(RenewHook, AfterPrevious),
+    SLOT(SetRuleImageKeys, Optional),
 };
 #undef SLOT
 

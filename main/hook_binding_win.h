@@ -22,9 +22,14 @@ struct HookDll {
     int (*SetHookLLMouse)(HWND owner, UINT msg, const void* block, DWORD threadArg);
     int (*UnHookLLMouse)();
     // The hooks' signs of life for the watchdog (optional): message counts of the message and
-    // call-window hooks in the owner's thread (WH_GETMESSAGE, WH_CALLWNDPROC), ticks of the
-    // mouse hook's last wheel (WH_MOUSE) and of the low-level hook's last event (WH_MOUSE_LL).
+    // call-window hooks in the owner's thread (WH_GETMESSAGE, WH_CALLWNDPROC), the tick of the
+    // mouse hook's last wheel (WH_MOUSE) and the low-level hook's count of wheel turns
+    // (WH_MOUSE_LL).
     uint32_t (*GetHookBeat)(int type);
+    // Installs a hook the system removed again in place, for the same owner, keeping what the
+    // hooks did (rolled and translucent windows, what the remapper holds down): 1 done, 0 not
+    // (bound with GetHookBeat).
+    int (*RenewHook)(int type);
     // Program file of a window's process, 0 when unknown.
     int (*GetWndModuleName)(HWND wnd, wchar_t* buffer, int size);
 };

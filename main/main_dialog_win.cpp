@@ -186,11 +186,14 @@ struct HookInstaller {
     UINT msg;
     uint32_t bit;
     uint32_t watchKind;
+    int type;
 };
 const HookInstaller kMainHooks[] = {
-    {&HookDll::SetHookGetMsg, &HookDll::UnHookGetMsg, KHM_GETMSG, GetMsgHookOn, HWK_GETMSG},
-    {&HookDll::SetHookCallWnd, &HookDll::UnHookCallWnd, KHM_CALLWND, CallWndHookOn, HWK_CALLWND},
-    {&HookDll::SetHookMouse, &HookDll::UnHookMouse, KHM_MOUSE, MouseHookOn, HWK_MOUSE},
+    {&HookDll::SetHookGetMsg, &HookDll::UnHookGetMsg, KHM_GETMSG, GetMsgHookOn, HWK_GETMSG,
+     WH_GETMESSAGE},
+    {&HookDll::SetHookCallWnd, &HookDll::UnHookCallWnd, KHM_CALLWND, CallWndHookOn, HWK_CALLWND,
+     WH_CALLWNDPROC},
+    {&HookDll::SetHookMouse, &HookDll::UnHookMouse, KHM_MOUSE, MouseHookOn, HWK_MOUSE, WH_MOUSE},
 };
 
 void InstallMainHooks() {
@@ -284,9 +287,10 @@ bool IsWheel(WPARAM reportWParam) {
 
 // The watchdog. Every report of the hooks and every hotkey comes through the queue and past
 // this thread's own message hook; what that shows about the hooks is checked here, so an idle
-// program never wakes up for it. A lost hook is installed again at once.
+// program never wakes up for it. A lost hook is installed again at once, in place: the windows
+// the hooks changed stay as they are, and the remapper keeps what it holds down.
 void WatchHooks(UINT msg, WPARAM wParam) {
-    if (!HaveDll() || !g_main.dll.GetHookBeat)
+    if (!HaveDll() || !g_main.dll.GetHookBeat || !g_main.dll.RenewHook)
         return;
     HookWatchFacts f = {};
     for (const HookInstaller& h : kMainHooks)
@@ -296,24 +300,24 @@ void WatchHooks(UINT msg, WPARAM wParam) {
         f.installed |= HWK_LLMOUSE;
     if (!f.installed)
         return;
+    if (g_main.state & DebugHookOn)
+        f.blocked = HookWatchBlockedKinds(g_MainSettings.DebugFlag & HookBlockMask);
     f.time = static_cast<uint32_t>(GetMessageTime());
     f.queued = !InSendMessage();
     f.getMsgBeat = g_main.dll.GetHookBeat(WH_GETMESSAGE);
     SendMessageW(g_main.wnd, WM_NULL, 0, 0);  // past the call-window hook of this thread
     f.callWndBeat = g_main.dll.GetHookBeat(WH_CALLWNDPROC);
     f.wheelMissed = msg == KHM_MOUSE && IsWheel(wParam);
-    f.mouseInput = (msg == KHM_GETMSG && IsWheel(wParam)) || (msg == KHM_MOUSE && !IsWheel(wParam));
-    f.llLastEvent = g_main.dll.GetHookBeat(WH_MOUSE_LL);
+    f.wheelTurn = msg == KHM_GETMSG && IsWheel(wParam);
+    f.llTurnsSeen = g_main.dll.GetHookBeat(WH_MOUSE_LL);
     const uint32_t lost = HookWatchCheck(&g_main.watch, &f);
     for (const HookInstaller& h : kMainHooks)
-        if (lost & h.watchKind) {
-            (g_main.dll.*h.unhook)();
-            g_main.state &= ~h.bit;
-            if ((g_main.dll.*h.set)(g_main.wnd, h.msg, 0) > 0)
-                g_main.state |= h.bit;
-        }
-    if (lost & HWK_LLMOUSE) {
-        g_main.dll.UnHookLLMouse();
+        if ((lost & h.watchKind) && g_main.dll.RenewHook(h.type) <= 0)
+            g_main.state &= ~h.bit; // the system refused it: the kind is no longer held
+    // A worker that could not put its hook back (it no longer runs) is replaced once it
+    // stopped; what a running worker holds is never let go here.
+    if ((lost & HWK_LLMOUSE) && g_main.dll.RenewHook(WH_MOUSE_LL) <= 0 &&
+        g_main.dll.UnHookLLMouse()) {
         g_main.state &= ~LLMouseHookOn;
         if (g_main.dll.SetHookLLMouse(g_main.wnd, KHM_LLMOUSE, &g_MainSettings.LLBlock, 0) > 0)
             g_main.state |= LLMouseHookOn;

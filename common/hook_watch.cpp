@@ -52,25 +52,6 @@ bool HookWatchWheelMissed(uint32_t now, uint32_t lastMouseWheel, uint32_t lastMi
            now - lastMissReport > HookWatchRepostMs;
 }
 
-void HookTurnNote(HookTurns* t, uint32_t ticket, uint64_t wnd, uint64_t wParam, uint64_t lParam) {
-    volatile HookTurn& s = t->slot[ticket % kHookTurnSlots];
-    s.wnd = 0; // a reader never pairs the new window with the old parameters
-    s.wParam = wParam;
-    s.lParam = lParam;
-    s.wnd = wnd;
-}
-
-bool HookTurnTake(HookTurns* t, uint64_t wnd, uint64_t wParam, uint64_t lParam) {
-    if (!wnd) return false;
-    for (volatile HookTurn& s : t->slot) {
-        if (s.wnd == wnd && s.wParam == wParam && s.lParam == lParam) {
-            s.wnd = 0;
-            return true;
-        }
-    }
-    return false;
-}
-
 uint32_t HookWatchBlockedKinds(uint32_t debugMask) {
     uint32_t kinds = 0;
     for (const KindType& k : kKindTypes)

@@ -47,10 +47,26 @@ struct HookTurns {
     HookTurn slot[kHookTurnSlots];
 };
 // Notes a turn in the slot that `ticket` (the counter's value before the caller's increment)
-// names; the oldest turn gives way.
-void HookTurnNote(HookTurns* t, uint32_t ticket, uint64_t wnd, uint64_t wParam, uint64_t lParam);
+// names; the oldest turn gives way. Inline: the hook DLL calls each once, and its size counts.
+inline void HookTurnNote(HookTurns* t, uint32_t ticket, uint64_t wnd, uint64_t wParam,
+                         uint64_t lParam) {
+    volatile HookTurn& s = t->slot[ticket % kHookTurnSlots];
+    s.wnd = 0; // a reader never pairs the new window with the old parameters
+    s.wParam = wParam;
+    s.lParam = lParam;
+    s.wnd = wnd;
+}
 // Whether the message is a noted turn; the slot is freed.
-bool HookTurnTake(HookTurns* t, uint64_t wnd, uint64_t wParam, uint64_t lParam);
+inline bool HookTurnTake(HookTurns* t, uint64_t wnd, uint64_t wParam, uint64_t lParam) {
+    if (!wnd) return false;
+    for (volatile HookTurn& s : t->slot) {
+        if (s.wnd == wnd && s.wParam == wParam && s.lParam == lParam) {
+            s.wnd = 0;
+            return true;
+        }
+    }
+    return false;
+}
 
 // ---- the main program's check --------------------------------------------------------------
 

@@ -299,7 +299,7 @@ void ReleaseAllRemapped(bool report) {
     Carry(out, POINT{}, 0);
 }
 
-HHOOK InstallHook() {
+inline HHOOK InstallHook() {
     return SetWindowsHookExW(WH_MOUSE_LL, LLMouseHookProc, g_local.module, g_worker.threadArg);
 }
 

@@ -56,14 +56,15 @@ while read -r dll; do
   fi
 done < <(x86_64-w64-mingw32-objdump -p "$bin/KHookW64.dll" | sed -n 's/^\s*DLL Name: //p')
 
-# It is mapped into every program of the desktop, so its size is bounded: 80 KiB is what it
-# holds with every capability built (the aim is 64 KiB). Its sections start at page-aligned
+# It is mapped into every program of the desktop, so its size is bounded: 82 KiB is what it
+# holds with every capability built, the watchdog's in-place reinstall and its record of the
+# hooks' own wheel turns included (the aim is 64 KiB). Its sections start at page-aligned
 # file offsets, so that Wine maps them shared instead of copying them into each process; the
 # file is padded to whole pages for that, and what is bounded is what it carries: the headers
 # and each section's bytes rounded to 512 as the default file alignment would lay them out.
 # What each process pays privately is printed: the pages of its writable sections (the shared
 # block excepted) and the pages its relocations touch when it cannot load at its preferred base.
-max_bytes=81920
+max_bytes=83968
 stripped=$(mktemp)
 x86_64-w64-mingw32-strip -o "$stripped" "$bin/KHookW64.dll"
 file_bytes=$(stat -c %s "$stripped")

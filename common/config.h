@@ -38,6 +38,10 @@ constexpr uint32_t ScrollTip = 0x00008000;
 constexpr uint32_t DesktopVolume = 0x00010000;
 constexpr uint32_t VolumeArea = 0x00060000;       // field: where the plain wheel sets the volume
 constexpr uint32_t ClickRunFileSet = 0x00080000;  // set by the load when "ClickRunFile" is given
+// The call-window hook's report of a double click on an empty spot of the desktop goes to the
+// call-window hook's owner under this number of its own: the other reports are let through the
+// privilege filter for lower-integrity programs, this one never (only the shell sends it).
+constexpr uint32_t DesktopRunReport = 0x8019;
 constexpr uint32_t InitialAlpha = 0x0F000000;     // field: opacity in tenths
 
 // Values of the VolumeArea field.

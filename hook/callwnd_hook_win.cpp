@@ -158,7 +158,7 @@ void OnMessage(const CWPSTRUCT& m) {
         if ((mainFlag & (DblClickUpFolder | ClickRunFileSet)) &&
             ExplorerBlankDblClick(m.hwnd, reinterpret_cast<const NMHDR*>(m.lParam),
                                   (mainFlag & DblClickUpFolder) != 0) == -1)
-            PostCallWndReport(WM_NOTIFY, reinterpret_cast<LPARAM>(m.hwnd));
+            PostDesktopRunReport(reinterpret_cast<LPARAM>(m.hwnd));
         break;
     case WM_NCACTIVATE:
         if (m.wParam && !(GetWindowLongW(m.hwnd, GWL_STYLE) & WS_CHILD))

@@ -144,7 +144,9 @@ TEST_F(CallWndHook, ThumbTrackingOfAStandardBar) {
 
 // A double click on empty space of the desktop's file view (Wine has no shell of its own: a
 // "Progman" window with a "SHELLDLL_DefView" holding a "SysListView32" stands in for it) is
-// reported with ClickRunFileSet; the same view under another top-level window is not.
+// reported with ClickRunFileSet, under a message number of its own (the main program lets the
+// other reports through the privilege filter, never this one); the same view under another
+// top-level window is not.
 TEST_F(CallWndHook, DesktopBlankDoubleClick) {
     struct Case {
         const wchar_t* topClass;
@@ -152,9 +154,12 @@ TEST_F(CallWndHook, DesktopBlankDoubleClick) {
     };
     const Case cases[] = {{L"Progman", true}, {L"KeloNotTheDesktop", false}};
     dll.SetHookFlag(ClickRunFileSet, 0, 0, 0);
+    MessageRecorder desktopOwner(DesktopRunReport);
+    dll.UnHookCallWnd();
+    ASSERT_EQ(dll.SetHookCallWnd(desktopOwner.hwnd(), kCallWndMsg, 0), 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reported);
-        owner->Clear();
+        desktopOwner.Clear();
         WindowParams top;
         top.cls = c.topClass;
         top.style = WS_POPUP | WS_VISIBLE;
@@ -175,12 +180,14 @@ TEST_F(CallWndHook, DesktopBlankDoubleClick) {
         Msg notify;
         ASSERT_TRUE(probe.WaitMessage(view, WM_NOTIFY, 2000, &notify, mark));
         const WPARAM want = MAKEWPARAM(WM_NOTIFY, 0);
+        auto isWant = [&](const MessageRecorder::Rec& r) { return r.wParam == want; };
         if (c.reported) {
-            ASSERT_TRUE(WaitRecord(want, 2000));
-            EXPECT_EQ(reinterpret_cast<HWND>(owner->records()[FindRecord(want)].lParam), view);
+            const int i = desktopOwner.WaitFor(DesktopRunReport, 2000, isWant);
+            ASSERT_GE(i, 0);
+            EXPECT_EQ(reinterpret_cast<HWND>(desktopOwner.records()[i].lParam), view);
         } else {
             PumpFor(200);
-            EXPECT_EQ(FindRecord(want), -1);
+            EXPECT_EQ(desktopOwner.Count(DesktopRunReport, isWant), 0u);
         }
         probe.Destroy(desk);
     }

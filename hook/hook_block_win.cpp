@@ -202,11 +202,26 @@ HookBlock* MineToWrite() {
 }
 
 bool ClaimedByAnother(int kind) {
+    static HookOwner HookBlock::*const kMember[ClaimCount] = {
+        &HookBlock::getMsg, &HookBlock::callWnd, &HookBlock::mouse, &HookBlock::debug,
+        &HookBlock::ll};
     const HookClaim& c = g_area.claims[kind];
     const DWORD pid = static_cast<DWORD>(c.pid);
+    const uint32_t serial = static_cast<uint32_t>(c.serial);
     const HWND owner = reinterpret_cast<HWND>(c.owner);
-    return pid && pid != GetCurrentProcessId() && owner && IsWindow(owner) &&
-           WindowPid(owner) == pid;
+    if (!pid || pid == GetCurrentProcessId() || !owner || !IsWindow(owner) ||
+        WindowPid(owner) != pid)
+        return false;
+    // The claimant's own block must say so: a claim is only a pointer to it.
+    HANDLE mapping = nullptr;
+    const HookBlock* b =
+        MapPublished(static_cast<LONG64>(HookBlockPublication(pid, serial)), &mapping);
+    if (!b) return false;
+    const HookOwner& k = b->*kMember[kind];
+    const bool held = k.owner == owner && OwnerAlive(k);
+    UnmapViewOfFile(b);
+    CloseHandle(mapping);
+    return held;
 }
 
 void SetClaim(int kind, HWND owner) {
@@ -219,6 +234,7 @@ void SetClaim(int kind, HWND owner) {
     if (g_local.publishing) return;
     c.pid = 0;
     c.owner = reinterpret_cast<LONG64>(owner);
+    c.serial = static_cast<LONG>(g_local.minePub);
     c.pid = pid;
 }
 

@@ -52,10 +52,12 @@ struct HookBlock {
 };
 
 // A hook kind held by a process whose block is not the published one: other installers refuse
-// the kind while the claim's window lives in that process. Written by that process.
+// the kind while that process's block (named by pid and serial) holds it for the claim's
+// living window. Written by that process.
 struct HookClaim {
     volatile LONG64 owner;
     volatile LONG pid;
+    volatile LONG serial;
 };
 enum HookClaimKind { ClaimGetMsg, ClaimCallWnd, ClaimMouse, ClaimDebug, ClaimLL, ClaimCount };
 
@@ -110,6 +112,10 @@ struct HookLocal {
     volatile uint32_t callWndBeat;
     // Wheel turns the low-level hook saw (it runs in this process).
     volatile uint32_t llTurns;
+    // Ticks of the low-level hook's last wheel turn and button: what the main program checks
+    // the hooks' reports against.
+    volatile DWORD llWheelTick;
+    volatile DWORD llButtonTick;
 };
 
 extern HookArea g_area;

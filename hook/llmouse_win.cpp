@@ -277,6 +277,10 @@ LRESULT CALLBACK LLMouseHookProc(int code, WPARAM wParam, LPARAM lParam) {
     if (code != HC_ACTION || ((ev->flags & LLMHF_INJECTED) && ev->dwExtraInfo == kOwnInput))
         return CallNextHookEx(nullptr, code, wParam, lParam);
     const uint32_t message = static_cast<uint32_t>(wParam);
+    if (message == WM_MOUSEWHEEL || message == WM_MOUSEHWHEEL)
+        g_local.llWheelTick = GetTickCount();
+    else if (message != WM_MOUSEMOVE)
+        g_local.llButtonTick = GetTickCount();
     RemapInput in = RemapClassify(message, ev->mouseData);
     if (in.kind == REV_MOVE) {
         if (RemapMoveWheelOn(g_worker.block) && MouseMoveToWheel(ev)) return 1;
@@ -422,6 +426,13 @@ int RenewLLMouseHook() {
 }
 
 extern "C" {
+
+int GetHookInput(uint32_t* wheelTick, uint32_t* buttonTick) {
+    if (!g_worker.thread) return 0;
+    if (wheelTick) *wheelTick = g_local.llWheelTick;
+    if (buttonTick) *buttonTick = g_local.llButtonTick;
+    return 1;
+}
 
 int UnHookLLMouse() {
     if (g_worker.thread) return StopWorker();

@@ -21,7 +21,10 @@ void WatchMouseHook(const MSG* msg) {
     const HookOwner& mouse = Block().mouse;
     const HWND owner = mouse.owner;
     const DWORD now = GetTickCount();
-    if (!HookWatchWheelMissed(now, g_area.mouseWheelTick, g_local.missReportTick, owner != nullptr))
+    const DWORD lastWheel = g_area.mouseWheelTick;
+    // Any process can write the tick: one from the future is nobody's, and reports nothing.
+    if (static_cast<int32_t>(now - lastWheel) < 0) return;
+    if (!HookWatchWheelMissed(now, lastWheel, g_local.missReportTick, owner != nullptr))
         return;
     g_local.missReportTick = now;
     // A mouse report whose message is the wheel: the mouse hook itself reports only moves.

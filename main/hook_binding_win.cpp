@@ -28,7 +28,7 @@ const ExportSlot kExports[] = {
     SLOT(SetHookDebug, Optional),   SLOT(UnHookDebug, AfterPrevious),
     SLOT(SetHookLLMouse, Optional), SLOT(UnHookLLMouse, AfterPrevious),
     SLOT(GetHookBeat, Optional),    SLOT(RenewHook, AfterPrevious),
-    SLOT(SetRuleImageKeys, Optional),
+    SLOT(SetRuleImageKeys, Optional), SLOT(GetHookInput, Optional),
 };
 #undef SLOT
 

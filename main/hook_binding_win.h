@@ -30,6 +30,9 @@ struct HookDll {
     // hooks did (rolled and translucent windows, what the remapper holds down): 1 done, 0 not
     // (bound with GetHookBeat).
     int (*RenewHook)(int type);
+    // The remapping worker's last wheel turn and button (optional): 1 while it runs in this
+    // process, 0 (and nothing written) otherwise.
+    int (*GetHookInput)(uint32_t* wheelTick, uint32_t* buttonTick);
     // Program file of a window's process, 0 when unknown.
     int (*GetWndModuleName)(HWND wnd, wchar_t* buffer, int size);
 };

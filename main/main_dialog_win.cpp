@@ -15,6 +15,7 @@
 #include "main/main_state.h"
 #include "main/notify.h"
 #include "main/remap_report_win.h"
+#include "main/report_check_win.h"
 #include "main/resource.h"
 #include "main/tips_win.h"
 #include "main/tray_win.h"
@@ -281,6 +282,22 @@ bool StopButtonRemapForExit() {
     return false;
 }
 
+// The hooks' reports, by where they come from; -1 for any other message.
+int ReportSourceOf(UINT msg) {
+    switch (msg) {
+    case KHM_GETMSG:
+        return RsGetMsg;
+    case KHM_CALLWND:
+        return RsCallWnd;
+    case KHM_MOUSE:
+        return RsMouse;
+    case KHM_DESKTOPRUN:
+        return RsDesktop;
+    default:
+        return -1;
+    }
+}
+
 bool IsWheel(WPARAM reportWParam) {
     return LOWORD(reportWParam) == WM_MOUSEWHEEL || LOWORD(reportWParam) == WM_MOUSEHWHEEL;
 }
@@ -500,11 +517,6 @@ void OnCallWndReport(WPARAM wParam, LPARAM lParam) {
         SetMovingWnd(nullptr);
         DestroySizeTip();
         break;
-    case WM_NOTIFY:
-        // A double click on an empty spot of the desktop runs the user's command line.
-        if ((g_MainSettings.MainFlag & ClickRunFileSet) && g_MainSettings.ClickRunFile)
-            RunProgram(g_MainSettings.ClickRunFile, nullptr);
-        break;
     case WM_NCACTIVATE:
         EndClickThroughOnActivate(wnd);
         break;
@@ -513,9 +525,11 @@ void OnCallWndReport(WPARAM wParam, LPARAM lParam) {
     }
 }
 
-void OnGetMsgReport(WPARAM wParam, LPARAM lParam) {
+void OnGetMsgReport(WPARAM wParam, LPARAM lParam, bool acts) {
     if ((g_MainSettings.DebugFlag & ReportGetMsg) && (g_main.state & AboutShown))
         ReportLine(g_main.wnd, lParam, wParam);
+    if (!acts)
+        return;
     ReportPlace at = PlaceOfReport();
     // Middle buttons: the hit-test code or the key state in the low byte of the high word.
     unsigned detail = HIWORD(wParam);
@@ -647,7 +661,18 @@ UINT g_notifyMsgId;
 UINT g_pingMsgId;
 
 INT_PTR CALLBACK MainDialogProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_HOTKEY || (msg >= KHM_GETMSG && msg <= KHM_LLMOUSE))
+    // A report that does not agree with what this program sees itself does nothing but show
+    // its line in the about window; the watchdog does not count it either.
+    // The watchdog asks only for real input: a lost low-level hook records none.
+    bool acts = true;
+    bool watch = true;
+    if (const int source = ReportSourceOf(msg); source >= 0) {
+        const auto s = static_cast<ReportSource>(source);
+        const wchar_t* desktop = g_MainSettings.DesktopClassName;
+        acts = ReportActs(g_main.dll, s, wParam, lParam, desktop, true);
+        watch = acts || ReportActs(g_main.dll, s, wParam, lParam, desktop, false);
+    }
+    if (watch && (msg == WM_HOTKEY || (msg >= KHM_GETMSG && msg <= KHM_LLMOUSE)))
         WatchHooks(msg, wParam);
     switch (msg) {
     case WM_INITDIALOG:
@@ -670,16 +695,22 @@ INT_PTR CALLBACK MainDialogProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam
         OnDestroy();
         return TRUE;
     case KHM_GETMSG:
-        OnGetMsgReport(wParam, lParam);
+        OnGetMsgReport(wParam, lParam, acts);
         return TRUE;
     case KHM_CALLWND:
-        OnCallWndReport(wParam, lParam);
+        if (acts)
+            OnCallWndReport(wParam, lParam);
         return TRUE;
     case KHM_MOUSE:
         if ((g_MainSettings.DebugFlag & ReportMouse) && (g_main.state & AboutShown))
             ReportLine(wnd, lParam, wParam);
-        if (LOWORD(wParam) == WM_MOUSEMOVE || LOWORD(wParam) == WM_NCMOUSEMOVE)
+        if (acts && (LOWORD(wParam) == WM_MOUSEMOVE || LOWORD(wParam) == WM_NCMOUSEMOVE))
             OnMouseReport();
+        return TRUE;
+    case KHM_DESKTOPRUN:
+        // A double click on an empty spot of the desktop runs the user's command line.
+        if (acts && (g_MainSettings.MainFlag & ClickRunFileSet) && g_MainSettings.ClickRunFile)
+            RunProgram(g_MainSettings.ClickRunFile, nullptr);
         return TRUE;
     case KHM_LLMOUSE:
         OnLLMouseReport(wnd, g_main.state, wParam, lParam);

@@ -2,6 +2,8 @@
 // Run-time state of the main window (`MainState`) and the message numbers it receives.
 #include <cstdint>
 
+#include "common/config.h"
+
 constexpr uint32_t LayeredApiMask = 0x00000017;
 constexpr uint32_t IconShown = 0x00010000;
 constexpr uint32_t AboutShown = 0x00040000;
@@ -20,6 +22,7 @@ constexpr unsigned KHM_GETMSG = 0x8015;
 constexpr unsigned KHM_CALLWND = 0x8016;
 constexpr unsigned KHM_MOUSE = 0x8017;
 constexpr unsigned KHM_LLMOUSE = 0x8018;
+constexpr unsigned KHM_DESKTOPRUN = DesktopRunReport;
 constexpr unsigned KMM_TRAYNOTIFY = 0x801F;
 constexpr unsigned KMM_VOLUMENOTIFY = 0x8020;
 // A message-hook report (KHM_GETMSG): the hook changed an application's volume by a key.

@@ -16,6 +16,12 @@ inline void PostCallWndReport(WPARAM wParam, LPARAM lParam) {
         PostMessageW(callWnd.owner, callWnd.msg, wParam, lParam);
 }
 
+// The desktop double click, to the same owner under its own number.
+inline void PostDesktopRunReport(LPARAM view) {
+    const HookOwner& callWnd = Block().callWnd;
+    if (callWnd.owner) PostMessageW(callWnd.owner, DesktopRunReport, WM_NOTIFY, view);
+}
+
 // 1, 2 or 3 for the first of ddraw.dll, d3d8.dll, d3d9.dll loaded in the process; 0 for none.
 int IsDirectXLoaded();
 

@@ -4,10 +4,11 @@
 // there really unmaps it (Wine never unloads a hook DLL that it loaded into a process on its
 // own), installs the call-window hook for its window thread and drags its window with injected
 // input. Mid-drag it removes the hook and frees the DLL: once with another procedure put in
-// front of the snapping subclass, once from a modal loop inside a forwarded WM_MOVING, and once
-// with translucency alone (no subclass). The child must stay alive, the move must go on as it
-// began (snapping to its end), its window must end opaque and the DLL must leave the process
-// once nothing of it is in use. (Wine swallows a fault inside a window procedure that the
+// front of the snapping subclass, once from a modal loop inside a forwarded WM_MOVING, once
+// with translucency alone (no subclass), and once with the block claiming an owner of a hook
+// that is not set (any process of the user can write it). The child must stay alive, the move must
+// go on as it began (snapping to its end), its window must end opaque and the DLL must leave the
+// process once nothing of it is in use. (Wine swallows a fault inside a window procedure that the
 // system called, so a call into unmapped code shows there as a lost step or a lost snap
 // rather than always as a dead process.)
 #include <windows.h>
@@ -21,6 +22,7 @@
 #include <string>
 
 #include "common/config.h"
+#include "hook/hook_shared_win.h"
 #include "tests/harness/harness.h"
 #include "tests/harness/hook_exports.h"
 
@@ -33,7 +35,7 @@ constexpr wchar_t kVariantVar[] = L"KELO_SNAP_UNLOAD";
 constexpr int kUnloadStep = 3;
 constexpr int kSteps = 10;
 
-enum Variant { kFront, kNested, kAlphaOnly };
+enum Variant { kFront, kNested, kAlphaOnly, kForged };
 
 // The child's window thread and what it saw.
 Variant g_variant;
@@ -41,6 +43,14 @@ HANDLE g_entered, g_exited, g_unloadNow, g_unloaded, g_created;
 volatile LONG g_steps;
 volatile LONG g_stepsAfterUnload;
 volatile LONG g_isUnloaded;
+// Faults seen first-hand: Wine swallows one inside a window procedure the system called.
+volatile LONG g_faults;
+
+LONG CALLBACK CountFault(EXCEPTION_POINTERS* e) {
+    if (e->ExceptionRecord->ExceptionCode == EXCEPTION_ACCESS_VIOLATION)
+        InterlockedIncrement(&g_faults);
+    return EXCEPTION_CONTINUE_SEARCH;
+}
 WNDPROC g_frontPrev;
 HWND g_wnd;
 
@@ -130,6 +140,24 @@ bool Translucent(HWND h, BYTE want) {
            GetLayeredWindowAttributes(h, &key, &alpha, &flags) && alpha == want;
 }
 
+// Writes an owner of the message hook into the DLL's published block, as another process of the
+// user could, while no such hook is set.
+bool ForgeMessageHookOwner(HMODULE dll, HWND owner) {
+    const auto* area = static_cast<const HookArea*>(SectionOf(dll, ".shared"));
+    WChar name[kHookBlockNameSize];
+    if (!area || !HookBlockName(static_cast<uint64_t>(area->publication), name)) return false;
+    HANDLE m = OpenFileMappingW(FILE_MAP_WRITE, FALSE, name);
+    if (!m) return false;
+    auto* b = static_cast<HookBlock*>(MapViewOfFile(m, FILE_MAP_WRITE, 0, 0, sizeof(HookBlock)));
+    if (b) {
+        b->getMsg.owner = owner;
+        b->getMsg.ownerPid = GetCurrentProcessId();
+        UnmapViewOfFile(b);
+    }
+    CloseHandle(m);
+    return b != nullptr;
+}
+
 // Clears the settings of every other copy of the DLL loaded in this process.
 void SilenceForeignCopies(const std::wstring& own) {
     HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, 0);
@@ -171,9 +199,11 @@ TEST(SnapUnloadScenario, DISABLED_Run) {
     ASSERT_TRUE(GetEnvironmentVariableW(kVariantVar, name, 16)) << "run by SnapUnload only";
     g_variant = !lstrcmpW(name, L"front")    ? kFront
                 : !lstrcmpW(name, L"nested") ? kNested
+                : !lstrcmpW(name, L"forged") ? kForged
                                              : kAlphaOnly;
     for (HANDLE* e : {&g_entered, &g_exited, &g_unloadNow, &g_unloaded, &g_created})
         *e = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    AddVectoredExceptionHandler(1, CountFault);
 
     HookExports dll;
     const std::wstring path = BinPath(L"KHookW64.dll");
@@ -224,6 +254,9 @@ TEST(SnapUnloadScenario, DISABLED_Run) {
                 << "translucent while it moves";
             // The main program's part: hooks off, DLL freed.
             dll.UnHookCallWnd();
+            if (g_variant == kForged) {
+                ASSERT_TRUE(ForgeMessageHookOwner(dll.module, owner.hwnd()));
+            }
             HMODULE module = dll.module;
             dll = HookExports();
             FreeLibrary(module);
@@ -246,6 +279,7 @@ TEST(SnapUnloadScenario, DISABLED_Run) {
     }
     DWORD_PTR answer = 0;
     EXPECT_TRUE(SendMessageTimeoutW(g_wnd, WM_NULL, 0, 0, SMTO_NORMAL, 2000, &answer));
+    EXPECT_EQ(g_faults, 0) << "a call into or a return to unmapped code";
     PostMessageW(g_wnd, WM_CLOSE, 0, 0);
     EXPECT_EQ(WaitForSingleObject(thread, 5000), WAIT_OBJECT_0);
     CloseHandle(thread);
@@ -280,7 +314,8 @@ TEST_P(SnapUnload, MidMoveLeavesTheProgramAliveAndTheWindowOpaque) {
     EXPECT_EQ(code, 0u) << std::hex << "exit code 0x" << code;
 }
 
-INSTANTIATE_TEST_SUITE_P(Variants, SnapUnload, ::testing::Values(L"front", L"nested", L"alpha"),
+INSTANTIATE_TEST_SUITE_P(Variants, SnapUnload,
+                         ::testing::Values(L"front", L"nested", L"alpha", L"forged"),
                          [](const ::testing::TestParamInfo<const wchar_t*>& i) {
                              std::string s;
                              for (const wchar_t* p = i.param; *p; ++p)

@@ -106,12 +106,10 @@ void DropHoldIfDue() {
         return;
     if (g_snap.pinned)
         return;
-    if (Block().getMsg.owner || Block().callWnd.owner || Block().mouse.owner ||
-        Block().debug.owner) {
-        FreeLibrary(g_local.module);
-        return;
-    }
-    // Without a thread the reference stays, and with it the DLL: the safe side.
+    // Always from another thread, a moment later: whether anyone else still holds the DLL is
+    // not known here (what the block says is another process's word), and a FreeLibrary of
+    // the last reference would unmap the code this procedure returns into. Without a thread
+    // the reference stays, and with it the DLL: the safe side.
     HANDLE t = CreateThread(nullptr, 0, UnloadLater, g_local.module, 0, nullptr);
     if (t)
         CloseHandle(t);

@@ -43,8 +43,7 @@ struct HookExports {
                Bind("SetRuleImageKeys", SetRuleImageKeys);
     }
     void Free() {
-        if (module)
-            FreeLibrary(module);
+        if (module) FreeLibrary(module);
         *this = HookExports();
     }
 
@@ -55,5 +54,18 @@ struct HookExports {
         return p != nullptr;
     }
 };
+
+// The start of a loaded module's section of that name (".shared": the DLL's shared data), or
+// null; what any process that maps the DLL can reach.
+inline void* SectionOf(HMODULE module, const char* name) {
+    auto* base = reinterpret_cast<BYTE*>(module);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(
+        base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
+    const IMAGE_SECTION_HEADER* sec = IMAGE_FIRST_SECTION(nt);
+    for (int i = 0; i < nt->FileHeader.NumberOfSections; ++i)
+        if (!std::strncmp(reinterpret_cast<const char*>(sec[i].Name), name, 8))
+            return base + sec[i].VirtualAddress;
+    return nullptr;
+}
 
 } // namespace harness

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "main/notify.h"
@@ -897,6 +898,92 @@ TEST_F(Tray, HotkeysForTheVolumeClickThroughAndPriority) {
     ASSERT_TRUE(KeyChord({VK_CONTROL, VK_SHIFT, 'D'}));
     EXPECT_TRUE(WaitUntil(
         [&] { return GetPriorityClass(probe.process()) == NORMAL_PRIORITY_CLASS; }, kWait));
+}
+
+// A report the main program cannot square with what it sees itself does nothing: each report
+// that triggers an action, posted here (as any program could) after a second without input,
+// with the cursor where the action would apply. The same report just after real input acts,
+// which shows that it was the check that stopped it. The desktop double click has a number of
+// its own, and the call-window report that once carried it is no longer acted on at all.
+TEST_F(Tray, ForgedReportsDoNothing) {
+    constexpr UINT kCallWndReport = 0x8016, kDesktopRunReport = 0x8019;
+    ASSERT_TRUE(dir.Copy(L"setdlg_stub.exe", L"runrec.exe"));
+    ASSERT_TRUE(dir.Write(L"Kelo64.ini", std::string(kSettings) + "ClickRunFile=runrec.exe\r\n"));
+    HWND wnd = StartWithIcon();
+    ASSERT_NE(wnd, nullptr);
+    Probe probe;
+    ASSERT_TRUE(probe.Start());
+    HWND target = probe.CreateTop({300, 200, 700, 500});
+    HWND other = probe.CreateTop({750, 200, 1000, 400});
+    ASSERT_TRUE(target && other);
+    ASSERT_TRUE(probe.Foreground(other));
+    RECT r;
+    GetWindowRect(target, &r);
+    const int captionY = r.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2;
+    const POINT sysMenu = {r.left + GetSystemMetrics(SM_CXFRAME) + 8, captionY};
+    const POINT caption = {(r.left + r.right) / 2, captionY};
+    RECT bar;
+    GetWindowRect(shell.taskbar(), &bar);
+    const POINT onBar = {bar.left + 100, (bar.top + bar.bottom) / 2};
+    const POINT onDesktop = {600, 650};
+    HWND view = FindWindowExW(shell.desktop(), nullptr, L"SHELLDLL_DefView", nullptr);
+    ASSERT_NE(view, nullptr);
+    const LONG_PTR ownEx = GetWindowLongPtrW(target, GWL_EXSTYLE);
+    auto runs = [&] { return dir.Read(L"setdlg-runs.txt").size(); };
+    struct Forged {
+        const char* action;
+        POINT at;
+        UINT msg;
+        WPARAM wParam;
+        LPARAM lParam;
+        std::function<bool()> happened;
+    };
+    const Forged forged[] = {
+        {"click-through, topmost, translucent", sysMenu, kGetMsgReport,
+         MAKEWPARAM(WM_NCMBUTTONDOWN, HTSYSMENU), MAKELPARAM(sysMenu.x, sysMenu.y),
+         [&] { return GetWindowLongPtrW(target, GWL_EXSTYLE) != ownEx; }},
+        {"topmost by the close button", caption, kGetMsgReport,
+         MAKEWPARAM(WM_NCMBUTTONDOWN, HTCLOSE), MAKELPARAM(caption.x, caption.y),
+         [&] { return GetWindowLongPtrW(target, GWL_EXSTYLE) != ownEx; }},
+        {"volume by the wheel over the taskbar", onBar, kGetMsgReport,
+         MAKEWPARAM(WM_MOUSEWHEEL, MAKEWORD(WHEEL_DELTA, 0)), MAKELPARAM(onBar.x, onBar.y),
+         [] { return std::fabs(Level() - 0.5f) > 0.001f; }},
+        {"translucency by the wheel over a caption", caption, kGetMsgReport,
+         MAKEWPARAM(WM_MOUSEWHEEL, MAKEWORD(0x88, 0)), MAKELPARAM(caption.x, caption.y),
+         [&] { return GetWindowLongPtrW(target, GWL_EXSTYLE) != ownEx; }},
+        {"mute by Shift+middle click on the desktop", onDesktop, kGetMsgReport,
+         MAKEWPARAM(WM_MBUTTONDOWN, MK_SHIFT), MAKELPARAM(onDesktop.x, onDesktop.y),
+         [] { return Muted() != FALSE; }},
+        {"the desktop's command line", onDesktop, kDesktopRunReport, WM_NOTIFY,
+         reinterpret_cast<LPARAM>(view), [&] { return runs() != 0; }},
+        {"the desktop's command line, old number", onDesktop, kCallWndReport, WM_NOTIFY,
+         reinterpret_cast<LPARAM>(view), [&] { return runs() != 0; }},
+    };
+    for (const Forged& f : forged) {
+        SCOPED_TRACE(f.action);
+        ASSERT_TRUE(SetCursorPos(f.at.x, f.at.y));
+        // No input for longer than a report may follow it.
+        PumpFor(1300);
+        PostMessageW(wnd, f.msg, f.wParam, f.lParam);
+        if (f.msg == kGetMsgReport && LOWORD(f.wParam) == WM_NCMBUTTONDOWN)
+            PostMessageW(wnd, f.msg, MAKEWPARAM(WM_NCMBUTTONUP, HIWORD(f.wParam)), f.lParam);
+        DWORD_PTR answer = 0;
+        SendMessageTimeoutW(wnd, WM_NULL, 0, 0, SMTO_NORMAL, kWait, &answer);
+        PumpFor(300);
+        EXPECT_FALSE(f.happened());
+    }
+    // Just after real input the same click-through report acts.
+    ASSERT_TRUE(MouseMove(sysMenu.x, sysMenu.y));
+    PostMessageW(wnd, kGetMsgReport, MAKEWPARAM(WM_NCMBUTTONDOWN, HTSYSMENU),
+                 MAKELPARAM(sysMenu.x, sysMenu.y));
+    PostMessageW(wnd, kGetMsgReport, MAKEWPARAM(WM_NCMBUTTONUP, HTSYSMENU),
+                 MAKELPARAM(sysMenu.x, sysMenu.y));
+    EXPECT_TRUE(WaitUntil([&] { return GetWindowLongPtrW(target, GWL_EXSTYLE) != ownEx; }, kWait))
+        << "a report that agrees acts";
+    ASSERT_TRUE(MouseMove(onBar.x, onBar.y));
+    PostMessageW(wnd, kGetMsgReport, MAKEWPARAM(WM_MOUSEWHEEL, MAKEWORD(WHEEL_DELTA, 0)),
+                 MAKELPARAM(onBar.x, onBar.y));
+    EXPECT_TRUE(WaitUntil([] { return std::fabs(Level() - 0.55f) < 0.001f; }, kWait)) << Level();
 }
 
 } // namespace

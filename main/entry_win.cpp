@@ -1,7 +1,6 @@
 // Process entry of the main program: one copy per desktop; a second start asks the running
 // copy by the control message and ends; the first runs the hidden main dialog.
 #include <windows.h>
-#include <commctrl.h>
 
 #include "common/instance_lock_win.h"
 #include "common/system_dll.h"
@@ -53,8 +52,6 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR args, int) {
         return 0;
     }
 
-    INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_WIN95_CLASSES};
-    InitCommonControlsEx(&icc);
     HWND dlg = CreateDialogParamW(inst, MAKEINTRESOURCEW(IDD_MAIN), nullptr, MainDialogProc,
                                   reinterpret_cast<LPARAM>(inst));
     if (!dlg) return 0;

@@ -23,6 +23,7 @@
 #include "main/wheel_actions_win.h"
 #include "main/window_commands_win.h"
 
+#include <commctrl.h>
 #include <mmsystem.h>
 #include <shellapi.h>
 
@@ -570,19 +571,12 @@ TrayMenuFacts MenuFacts() {
             g_main.dll.SetHookLLMouse != nullptr};
 }
 
+// The hooks and what they read come first: the wheel works from the moment the DLL is loaded,
+// and reports are handled only once this returns, when everything below is in place.
 BOOL OnInitDialog(HWND wnd) {
     g_main.module = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(wnd, GWLP_HINSTANCE));
     g_main.wnd = wnd;
     GetWinVersion(&g_main.platformId, &g_main.osMajor);
-    g_main.taskbarCreatedMsg = RegisterWindowMessageW(L"TaskbarCreated");
-    for (int i = 0; i < 2; ++i)
-        g_main.icons[i] = static_cast<HICON>(LoadImageW(
-            g_main.module, MAKEINTRESOURCEW(IDI_MAIN + i), IMAGE_ICON, 16, 16, 0));
-    SetClassLongPtrW(wnd, GCLP_HICON, reinterpret_cast<LONG_PTR>(g_main.icons[0]));
-    TrayAttach(g_main.module, wnd, &g_main.state, g_main.icons[0], g_main.icons[1]);
-    g_main.state |= LoadLayeredApi() & LayeredApiMask;
-    FindShellWindows();
-    WheelActionsAttach(&g_main.state, &g_main.shell, FindDesktopWnd);
     if (g_main.osMajor > 5)
         AllowHookMessages();
 
@@ -601,24 +595,37 @@ BOOL OnInitDialog(HWND wnd) {
 
     if (!LoadMainSettings(KW("Kelo64.ini")))
         PostMessageW(wnd, WM_COMMAND, CmdSettings, 0);
+    if (HaveDll()) {
+        BuildRules(kWheelRules, true);
+        BuildRules(kWindowRules, true);
+        PublishFlags();
+        PublishHotkeyBlock();
+        InstallMainHooks();
+        if (g_MainSettings.DebugFlag & DebugHookAtStart)
+            PostMessageW(wnd, WM_COMMAND, CmdDebugHook, 0);
+        if (g_MainSettings.LLBlock.BtnFlag & BtnRemapAtStart)
+            PostMessageW(wnd, WM_COMMAND, CmdButtonRemap, 0);
+    }
+
+    // Then what the wheel does not wait for: the shell's windows, the tray, the volume control
+    // and the hotkeys.
+    INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&icc);
+    g_main.taskbarCreatedMsg = RegisterWindowMessageW(L"TaskbarCreated");
+    for (int i = 0; i < 2; ++i)
+        g_main.icons[i] = static_cast<HICON>(LoadImageW(
+            g_main.module, MAKEINTRESOURCEW(IDI_MAIN + i), IMAGE_ICON, 16, 16, 0));
+    SetClassLongPtrW(wnd, GCLP_HICON, reinterpret_cast<LONG_PTR>(g_main.icons[0]));
+    TrayAttach(g_main.module, wnd, &g_main.state, g_main.icons[0], g_main.icons[1]);
+    g_main.state |= LoadLayeredApi() & LayeredApiMask;
+    FindShellWindows();
+    WheelActionsAttach(&g_main.state, &g_main.shell, FindDesktopWnd);
     LoadIconBitmaps(g_main.module, (g_MainSettings.MainFlag & IconBitmaps) != 0);
     OpenVolumeControl();
     if (!RegisterHotkeys(wnd))
         g_main.state |= HotkeyFailed;
     if (!(g_MainSettings.MainFlag & NoTrayIcon))
         SetTimer(wnd, kTimerIcon, g_MainSettings.IconDelay, nullptr);
-
-    if (HaveDll()) {
-        BuildRules(kWheelRules, true);
-        BuildRules(kWindowRules, true);
-        PublishFlags();
-        InstallMainHooks();
-        if (g_MainSettings.DebugFlag & DebugHookAtStart)
-            PostMessageW(wnd, WM_COMMAND, CmdDebugHook, 0);
-        if (g_MainSettings.LLBlock.BtnFlag & BtnRemapAtStart)
-            PostMessageW(wnd, WM_COMMAND, CmdButtonRemap, 0);
-        PublishHotkeyBlock();
-    }
     SetTimer(wnd, kTimerTrim, kTrimAfterStartMs, nullptr);
     return TRUE;
 }

@@ -8,7 +8,12 @@
 //   turn_cost kelo DLL TURNS      the product's hook DLL with the default wheel settings
 //   turn_cost minimal DLL TURNS   a minimal redirecting mouse hook (minhook.dll)
 //   turn_cost direct - TURNS      no hook; the wheel goes straight to the window under it
+//   turn_cost program FOLDER TURNS
+//                                 Kelo64.exe started from FOLDER (with its DLLs and settings)
+//                                 and its hooks, as a user runs it; ended by its exit command
 //
+// The turns are bracketed by atom look-ups (find_atom requests named "KeloTurnCostTurns" and
+// "KeloTurnCostTurnsEnd"), so that a server trace shows what the whole desktop asked meanwhile.
 // It prints the focused thread's id (for counting its server requests in a wineserver trace),
 // the median and 99th percentile of the time per turn in the focused thread, and the median
 // latency from injection to arrival.
@@ -19,6 +24,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <vector>
 
 namespace {
@@ -124,6 +130,49 @@ bool InstallKelo(const wchar_t* dllPath, HWND owner) {
            mouse(owner, 0x8017, 0) == 1;
 }
 
+// Starts Kelo64.exe and waits until its hooks reach this thread: the system maps the hook DLL
+// into a thread that a global hook is called in.
+bool StartProgram(const wchar_t* folder, HWND probe, PROCESS_INFORMATION* pi) {
+    wchar_t exe[MAX_PATH], cmd[MAX_PATH + 4];
+    swprintf(exe, MAX_PATH, L"%ls\\Kelo64.exe", folder);
+    swprintf(cmd, MAX_PATH + 4, L"\"%ls\"", exe);
+    STARTUPINFOW si = {};
+    si.cb = sizeof si;
+    if (!CreateProcessW(exe, cmd, nullptr, nullptr, FALSE, 0, nullptr, folder, &si, pi))
+        return false;
+    for (int i = 0; i < 3000; ++i) {
+        // Wine tells a thread which hooks exist when it takes a message from the server: one
+        // is posted for that.
+        PostMessageW(probe, WM_NULL, 0, 0);
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
+        SendMessageW(probe, WM_NULL, 0, 0);
+        if (GetModuleHandleW(L"KHookW64.dll")) return true;
+        Sleep(10);
+    }
+    std::fprintf(stderr, "turn_cost: the hooks of Kelo64.exe did not reach this process in 30 s\n");
+    return false;
+}
+
+BOOL CALLBACK PostExit(HWND h, LPARAM pid) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(h, &owner);
+    wchar_t cls[16];
+    if (owner == static_cast<DWORD>(pid) && !GetWindow(h, GW_OWNER) && GetClassNameW(h, cls, 16) &&
+        std::wcscmp(cls, L"#32770") == 0)
+        PostMessageW(h, WM_COMMAND, MAKEWPARAM(1045, BN_CLICKED), 0);
+    return TRUE;
+}
+
+void StopProgram(const PROCESS_INFORMATION& pi) {
+    EnumWindows(PostExit, static_cast<LPARAM>(pi.dwProcessId));
+    if (WaitForSingleObject(pi.hProcess, 10000) != WAIT_OBJECT_0) {
+        std::fprintf(stderr, "turn_cost: Kelo64.exe did not end by its exit command\n");
+        TerminateProcess(pi.hProcess, 1);
+    }
+}
+
 bool InstallMinimal(const wchar_t* dllPath) {
     HMODULE dll = LoadLibraryW(dllPath);
     FARPROC proc = dll ? GetProcAddress(dll, "MinMouseProc") : nullptr;
@@ -169,10 +218,13 @@ int RunFocus(const char* mode, const wchar_t* dllPath, int turns) {
     while (!owner)
         Sleep(1);
     const bool direct = std::strcmp(mode, "direct") == 0;
+    const bool program = std::strcmp(mode, "program") == 0;
     if (std::strcmp(mode, "kelo") == 0 && !InstallKelo(dllPath, owner)) return 2;
     if (std::strcmp(mode, "minimal") == 0 && !InstallMinimal(dllPath)) return 2;
 
     HWND focus = MakeWindow(L"KeloTurnFocus", DefWindowProcW, kFocusRect);
+    PROCESS_INFORMATION kelo = {};
+    if (program && !StartProgram(dllPath, focus, &kelo)) return 2;
     SetForegroundWindow(focus);
     SetFocus(focus);
     // Windows gives the wheel to the focused thread; Wine to the window under the cursor unless
@@ -183,6 +235,7 @@ int RunFocus(const char* mode, const wchar_t* dllPath, int turns) {
     std::vector<double> inFocus, latency;
     MSG msg;
     for (int i = 0; i < turns + 5; ++i) {
+        if (i == 5) GlobalFindAtomW(L"KeloTurnCostTurns");
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
             DispatchMessageW(&msg);
         const LONG before = g_shared->arrivals;
@@ -207,6 +260,8 @@ int RunFocus(const char* mode, const wchar_t* dllPath, int turns) {
             latency.push_back(Micro(g_shared->arrivedQpc - sent));
         }
     }
+    GlobalFindAtomW(L"KeloTurnCostTurnsEnd");
+    if (program) StopProgram(kelo);
     std::printf("mode %s focus-thread %04lx turns %d\n", mode, GetCurrentThreadId(), turns);
     if (direct)
         std::printf("focus thread per turn: none (the turn goes straight to the target)\n");
@@ -223,7 +278,7 @@ int RunFocus(const char* mode, const wchar_t* dllPath, int turns) {
 int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "target") == 0) return RunTarget();
     if (argc < 4) {
-        std::fprintf(stderr, "usage: turn_cost kelo|minimal|direct DLL TURNS\n");
+        std::fprintf(stderr, "usage: turn_cost kelo|minimal|direct DLL TURNS | program FOLDER TURNS\n");
         return 2;
     }
     wchar_t path[MAX_PATH];

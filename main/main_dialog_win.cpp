@@ -531,8 +531,8 @@ void OnGetMsgReport(WPARAM wParam, LPARAM lParam, bool acts) {
         ReportLine(g_main.wnd, lParam, wParam);
     if (!acts)
         return;
-    ReportPlace at = PlaceOfReport();
     // Middle buttons: the hit-test code or the key state in the low byte of the high word.
+    // Only the reports that act on the place under the cursor ask for it.
     unsigned detail = HIWORD(wParam);
     switch (LOWORD(wParam)) {
     case WM_RBUTTONDOWN:
@@ -540,18 +540,18 @@ void OnGetMsgReport(WPARAM wParam, LPARAM lParam, bool acts) {
         break;
     case WM_NCMBUTTONDOWN:
     case WM_NCMBUTTONDBLCLK:
-        OnNcMiddleDown(at);
+        OnNcMiddleDown(PlaceOfReport());
         break;
     case WM_NCMBUTTONUP:
-        OnNcMiddleUp(static_cast<int>(detail & 0xFF), at);
+        OnNcMiddleUp(static_cast<int>(detail & 0xFF), PlaceOfReport());
         break;
     case WM_MBUTTONDOWN:
     case WM_MBUTTONDBLCLK:
-        OnMiddleDown(detail & 0xFF, at);
+        OnMiddleDown(detail & 0xFF, PlaceOfReport());
         break;
     case WM_MOUSEWHEEL:
         // Byte 2: the delta as a signed byte, byte 3: the key state.
-        OnWheelReport(detail >> 8, static_cast<signed char>(detail & 0xFF), at);
+        OnWheelReport(detail >> 8, static_cast<signed char>(detail & 0xFF));
         break;
     case KHR_VOLUMEKEY:
         if (lParam & 0x10000)
@@ -572,11 +572,20 @@ TrayMenuFacts MenuFacts() {
 }
 
 // The hooks and what they read come first: the wheel works from the moment the DLL is loaded,
-// and reports are handled only once this returns, when everything below is in place.
+// and reports are handled only once this returns, when everything below is in place. Before
+// them only what the window's end relies on (the state words of the tray and the wheel
+// actions).
 BOOL OnInitDialog(HWND wnd) {
     g_main.module = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(wnd, GWLP_HINSTANCE));
     g_main.wnd = wnd;
     GetWinVersion(&g_main.platformId, &g_main.osMajor);
+    for (int i = 0; i < 2; ++i)
+        g_main.icons[i] = static_cast<HICON>(LoadImageW(
+            g_main.module, MAKEINTRESOURCEW(IDI_MAIN + i), IMAGE_ICON, 16, 16, 0));
+    SetClassLongPtrW(wnd, GCLP_HICON, reinterpret_cast<LONG_PTR>(g_main.icons[0]));
+    TrayAttach(g_main.module, wnd, &g_main.state, g_main.icons[0], g_main.icons[1]);
+    g_main.state |= LoadLayeredApi() & LayeredApiMask;
+    WheelActionsAttach(&g_main.state, &g_main.shell, FindDesktopWnd);
     if (g_main.osMajor > 5)
         AllowHookMessages();
 
@@ -607,19 +616,13 @@ BOOL OnInitDialog(HWND wnd) {
             PostMessageW(wnd, WM_COMMAND, CmdButtonRemap, 0);
     }
 
-    // Then what the wheel does not wait for: the shell's windows, the tray, the volume control
-    // and the hotkeys.
+    // Then what the wheel does not wait for: the shell's windows, a click-through left by an
+    // earlier run, the tray, the volume control and the hotkeys.
     INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_WIN95_CLASSES};
     InitCommonControlsEx(&icc);
     g_main.taskbarCreatedMsg = RegisterWindowMessageW(L"TaskbarCreated");
-    for (int i = 0; i < 2; ++i)
-        g_main.icons[i] = static_cast<HICON>(LoadImageW(
-            g_main.module, MAKEINTRESOURCEW(IDI_MAIN + i), IMAGE_ICON, 16, 16, 0));
-    SetClassLongPtrW(wnd, GCLP_HICON, reinterpret_cast<LONG_PTR>(g_main.icons[0]));
-    TrayAttach(g_main.module, wnd, &g_main.state, g_main.icons[0], g_main.icons[1]);
-    g_main.state |= LoadLayeredApi() & LayeredApiMask;
     FindShellWindows();
-    WheelActionsAttach(&g_main.state, &g_main.shell, FindDesktopWnd);
+    WheelActionsUndoLeftovers();
     LoadIconBitmaps(g_main.module, (g_MainSettings.MainFlag & IconBitmaps) != 0);
     OpenVolumeControl();
     if (!RegisterHotkeys(wnd))

@@ -34,6 +34,27 @@ WheelVolumeTurn WheelVolumeNotches(WheelNotchRest* rest, const WheelVolumeFacts&
     return {true, step * static_cast<int>(notches)};
 }
 
+uint32_t WheelReportNeeds(const WheelNeedFacts& f) {
+    const bool shift = (f.keys & kKeyShift) != 0;
+    uint32_t need = 0;
+    if (f.volumeReady) {
+        need |= kWheelNeedCursor;
+        if ((f.mainFlag & DesktopVolume) && shift) need |= kWheelNeedPlace;
+        switch (FlagField(f.mainFlag, VolumeArea)) {
+        case VolumeAreaTray:
+        case VolumeAreaTaskbar:
+            need |= kWheelNeedPlace;
+            break;
+        default:
+            break;
+        }
+    }
+    if (f.windowTaken || f.notchPending || (f.mainFlag & (WheelRaise | WheelTempAlpha)) ||
+        (shift && f.alphaReadable))
+        need |= kWheelNeedCursor | kWheelNeedPlace | kWheelNeedFrame;
+    return need;
+}
+
 bool IsWheelFrameHit(int hitTest) {
     return hitTest == 2 || hitTest == 3 || (hitTest >= 8 && hitTest <= 18) || hitTest == 20;
 }

@@ -43,6 +43,25 @@ struct WheelVolumeTurn {
 WheelVolumeTurn WheelVolumeNotches(WheelNotchRest* rest, const WheelVolumeFacts& f, uint32_t time,
                                    uint32_t globalWheel);
 
+// What a wheel report needs to know of the place under the cursor, by the features that are on:
+// asking costs calls into other windows (a hit test), so a report that no feature acts on asks
+// nothing. Cursor: whenever the volume can be set (near the tray icon it is all it takes);
+// the place (cursor, the window really under it, its top-level window and the foreground
+// window, as PlaceOfReport gives them): the volume over the desktop, the taskbar or the
+// notification area, and the raise, translucency and alpha steps on a window's frame
+// (kWheelNeedFrame: its hit test is asked too).
+enum : uint32_t { kWheelNeedCursor = 1, kWheelNeedPlace = 2, kWheelNeedFrame = 4 };
+struct WheelNeedFacts {
+    uint32_t mainFlag;
+    unsigned keys;      // kKeyShift, kKeyCtrl
+    bool volumeReady;   // the volume can be set
+    bool alphaReadable; // GetLayeredWindowAttributes is there (Shift steps a window's alpha)
+    bool windowTaken;   // a window is taken by the wheel (raised or translucent)
+    bool notchPending;  // a part of a notch is kept, or this turn is not a whole notch: a turn
+                        // on a frame changes what is kept even with the frame actions off
+};
+uint32_t WheelReportNeeds(const WheelNeedFacts& f);
+
 // Hit-test codes (HT*) of a window's caption, buttons and frame on which a wheel turn takes
 // the window: the caption, the system menu, 8 ... 18 (buttons and borders) and the close box.
 bool IsWheelFrameHit(int hitTest);

@@ -91,8 +91,8 @@ TEST(WheelVolume, StepsOncePerWholeNotch) {
     };
     WheelNotchRest rest = {};
     for (const Turn& t : turns) {
-        WheelVolumeFacts f = {Area(VolumeAreaTaskbar), 5, 0, t.delta, false, t.overTaskbar,
-                              false, false, false};
+        WheelVolumeFacts f = {Area(VolumeAreaTaskbar), 5,     0,     t.delta, false,
+                              t.overTaskbar,           false, false, false};
         const WheelVolumeTurn got = WheelVolumeNotches(&rest, f, t.time, 0);
         EXPECT_EQ(got.volume, t.volume) << t.what << " at " << t.time;
         EXPECT_EQ(got.step, t.step) << t.what << " at " << t.time;
@@ -157,6 +157,83 @@ TEST(WheelLeave, EndsWhenTheMouseOrTheForegroundMovesOn) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(WheelEffectEnds(c.f), c.ends);
+}
+
+} // namespace
+
+namespace {
+
+// A report that does not ask for the place under the cursor gets the same volume step from
+// every place it could have found: over the desktop, the taskbar, in the notification area.
+TEST(WheelReportNeeds, TheVolumeStepNeverDependsOnAPlaceNotAskedFor) {
+    const unsigned keySets[] = {0, kKeyShift, kKeyCtrl, kKeyShift | kKeyCtrl};
+    int asked = 0, notAsked = 0;
+    for (uint32_t area = 0; area < 4; ++area)
+        for (uint32_t desk : {0u, DesktopVolume})
+            for (unsigned keys : keySets) {
+                const uint32_t flag = WithFlagField(desk, VolumeArea, area);
+                const uint32_t need = WheelReportNeeds({flag, keys, true, false, false, false});
+                EXPECT_TRUE(need & kWheelNeedCursor) << "the volume can be set";
+                if (need & kWheelNeedPlace) {
+                    ++asked;
+                    continue;
+                }
+                ++notAsked;
+                for (bool nearIcon : {false, true})
+                    for (bool inTaskbar : {false, true}) {
+                        WheelVolumeFacts f = {flag,  1,     keys,     120,      false,
+                                              false, false, nearIcon, inTaskbar};
+                        const int step = WheelVolumeStep(f);
+                        for (int place = 1; place < 8; ++place) {
+                            f.overDesktop = place & 1;
+                            f.overTaskbar = place & 2;
+                            f.inTrayArea = place & 4;
+                            EXPECT_EQ(WheelVolumeStep(f), step)
+                                << "area " << area << " flag " << flag << " keys " << keys;
+                        }
+                    }
+            }
+    EXPECT_GT(asked, 0);
+    EXPECT_GT(notAsked, 0);
+}
+
+TEST(WheelReportNeeds, WhatTheFeaturesAsk) {
+    struct Case {
+        const char* name;
+        WheelNeedFacts facts;
+        uint32_t need;
+    };
+    const uint32_t all = kWheelNeedCursor | kWheelNeedPlace | kWheelNeedFrame;
+    const uint32_t iconOnly = WithFlagField(DesktopVolume, VolumeArea, VolumeAreaIcon);
+    const Case cases[] = {
+        {"nothing on: nothing asked", {0, 0, false, true, false, false}, 0},
+        {"volume unavailable, no window feature",
+         {iconOnly, kKeyShift, false, false, false, false},
+         0},
+        {"the settings of a new file: the raise asks for everything",
+         {0x05030004, 0, true, true, false, false},
+         all},
+        {"volume near the icon only: the cursor",
+         {iconOnly, 0, true, true, false, false},
+         kWheelNeedCursor},
+        {"Shift over the desktop may set the volume: the place",
+         {iconOnly, kKeyShift, true, false, false, false},
+         kWheelNeedCursor | kWheelNeedPlace},
+        {"Shift steps a window's alpha when it can be read",
+         {0, kKeyShift, false, true, false, false},
+         all},
+        {"Shift without the alpha call: nothing", {0, kKeyShift, false, false, false, false}, 0},
+        {"temporary translucency", {WheelTempAlpha, 0, false, false, false, false}, all},
+        {"a window taken by an earlier turn", {0, 0, false, false, true, false}, all},
+        {"part of a notch kept, or a turn of less than one",
+         {0, 0, false, false, false, true},
+         all},
+        {"volume over the notification area",
+         {WithFlagField(0, VolumeArea, VolumeAreaTray), 0, true, false, false, false},
+         kWheelNeedCursor | kWheelNeedPlace},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WheelReportNeeds(c.facts), c.need) << c.name;
 }
 
 } // namespace

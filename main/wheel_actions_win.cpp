@@ -266,11 +266,24 @@ void WheelActionsAttach(uint32_t* state, ShellWnds* shell, HWND (*findDesktop)()
     g_fx.shell = shell;
     g_fx.findDesktop = findDesktop;
     g_fx.wheelAlphaNow = 255;
+}
+
+void WheelActionsUndoLeftovers() {
     if (Layering()) EnumWindows(UndoStray, 0);
 }
 
-void OnWheelReport(unsigned keys, int delta, const ReportPlace& at) {
+void OnWheelReport(unsigned keys, int delta) {
+    const WheelNeedFacts facts = {g_MainSettings.MainFlag, keys, Has(VolumeReady),
+                                  Has(LAYERED_GETATTRIBUTES), g_fx.wheelWnd != nullptr,
+                                  g_fx.notch.rest != 0 || delta % WheelNotch != 0};
+    const uint32_t need = WheelReportNeeds(facts);
+    ReportPlace at = {};
+    if (need & kWheelNeedPlace)
+        at = PlaceOfReport();
+    else if (need & kWheelNeedCursor)
+        GetCursorPos(&at.cursor);
     if (WheelVolume(keys, delta, at)) return;
+    if (!(need & kWheelNeedFrame)) return;
     if (!IsWnd(at.top)) return;
     int hit = FrameHit(at.top, at.cursor);
     if (!IsWheelFrameHit(hit)) return;

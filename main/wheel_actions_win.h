@@ -23,11 +23,15 @@ struct ReportPlace {
 ReportPlace PlaceOfReport();
 
 // Once at set-up: the main window's state word, its shell windows and how to find the desktop
-// again. Also undoes a click-through that an earlier run of the program left behind.
+// again.
 void WheelActionsAttach(uint32_t* state, ShellWnds* shell, HWND (*findDesktop)());
+// Once at set-up, after the layering functions are known: undoes a click-through that an
+// earlier run of the program left behind (a walk over every top-level window).
+void WheelActionsUndoLeftovers();
 
-// KHM_GETMSG WM_MOUSEWHEEL: key state, wheel delta (positive forward), the report's place.
-void OnWheelReport(unsigned keys, int delta, const ReportPlace& at);
+// KHM_GETMSG WM_MOUSEWHEEL: key state, wheel delta (positive forward). The place under the
+// cursor is asked only as far as the features that are on need it (WheelReportNeeds).
+void OnWheelReport(unsigned keys, int delta);
 // KHM_GETMSG WM_NCMBUTTONDOWN / DBLCLK and WM_NCMBUTTONUP with the hit-test code.
 void OnNcMiddleDown(const ReportPlace& at);
 void OnNcMiddleUp(int hitTest, const ReportPlace& at);

@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
     }
     const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(dll);
     const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(reinterpret_cast<const char*>(dll) +
-                                                                dos->e_lfanew);
+                                                               dos->e_lfanew);
     const unsigned long long lo = reinterpret_cast<unsigned long long>(dll);
     std::printf("image %llx %llx file-alignment %lu\n", lo, lo + nt->OptionalHeader.SizeOfImage,
                 static_cast<unsigned long>(nt->OptionalHeader.FileAlignment));

@@ -70,9 +70,9 @@ int RunWindows(int n, bool stacked, DWORD parent) {
     // Created from the bottom up, so that window 0 ends on top.
     for (int i = n - 1; i >= 0; --i) {
         const RECT r = WindowRect(i, stacked);
-        HWND h = CreateWindowExW(WS_EX_NOACTIVATE, wc.lpszClassName, L"target", WS_POPUP | WS_BORDER,
-                                 r.left, r.top, r.right - r.left, r.bottom - r.top, nullptr,
-                                 nullptr, wc.hInstance, nullptr);
+        HWND h = CreateWindowExW(WS_EX_NOACTIVATE, wc.lpszClassName, L"target",
+                                 WS_POPUP | WS_BORDER, r.left, r.top, r.right - r.left,
+                                 r.bottom - r.top, nullptr, nullptr, wc.hInstance, nullptr);
         if (!h) return 1;
         ShowWindow(h, SW_SHOWNOACTIVATE);
     }
@@ -136,7 +136,8 @@ int RunStart(const wchar_t* dllPath, int windows, bool stacked, int rules, int r
     STARTUPINFOW si = {};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
-    if (!ready || !CreateProcessW(nullptr, cmd, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi) ||
+    if (!ready ||
+        !CreateProcessW(nullptr, cmd, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi) ||
         WaitForSingleObject(ready, 300000) != WAIT_OBJECT_0) {
         std::fprintf(stderr, "snap_cost: the %d windows did not come up within 300 s\n", windows);
         return 1;

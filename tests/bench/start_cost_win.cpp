@@ -160,12 +160,14 @@ double Measure(const wchar_t* self, const wchar_t* what, const wchar_t* folder) 
     si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     PROCESS_INFORMATION pi = {};
-    const BOOL ok = CreateProcessW(self, cmd, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+    const BOOL ok =
+        CreateProcessW(self, cmd, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
     CloseHandle(writeEnd);
     if (!ok) return -1;
     char buf[64] = {};
     DWORD got = 0, total = 0;
-    while (total + 1 < sizeof buf && ReadFile(readEnd, buf + total, sizeof buf - 1 - total, &got, nullptr) && got)
+    while (total + 1 < sizeof buf &&
+           ReadFile(readEnd, buf + total, sizeof buf - 1 - total, &got, nullptr) && got)
         total += got;
     CloseHandle(readEnd);
     WaitForSingleObject(pi.hProcess, 60000);
@@ -182,7 +184,8 @@ int RunPairs(const wchar_t* folder, int rounds) {
             const bool keloNow = (j == 0) == (i % 2 == 0);
             const double ms = Measure(self, keloNow ? L"kelo" : L"trivial", folder);
             if (ms < 0) {
-                std::fprintf(stderr, "start_cost: a %ls start failed\n", keloNow ? L"Kelo64.exe" : L"trivial");
+                std::fprintf(stderr, "start_cost: a %ls start failed\n",
+                             keloNow ? L"Kelo64.exe" : L"trivial");
                 return 1;
             }
             (keloNow ? k : t) = ms;
@@ -203,7 +206,8 @@ int RunPairs(const wchar_t* folder, int rounds) {
 int wmain(int argc, wchar_t** argv) {
     if (argc >= 3 && std::wcscmp(argv[1], L"trivial") == 0) return RunTrivial(argv[2]);
     if (argc >= 3 && std::wcscmp(argv[1], L"watch") == 0)
-        return std::wcscmp(argv[2], L"kelo") == 0 && argc >= 4 ? WatchKelo(argv[3]) : WatchTrivial();
+        return std::wcscmp(argv[2], L"kelo") == 0 && argc >= 4 ? WatchKelo(argv[3])
+                                                               : WatchTrivial();
     if (argc < 3) {
         std::fprintf(stderr, "usage: start_cost FOLDER ROUNDS\n");
         return 2;

@@ -47,7 +47,9 @@ class WithKelo : public ::testing::Test {
     // A top-level probe window in front with the focus.
     HWND Front(RECT r, DWORD style = WS_OVERLAPPEDWINDOW | WS_VISIBLE) {
         HWND h = probe.CreateTop(r, style);
-        if (h && !probe.Foreground(h)) return nullptr;
+        // Foreground once every window thread handled its focus events: a late FocusIn would
+        // release the modifiers a test injects next (Wine).
+        if (h && !(probe.Foreground(h) && harness::WaitForeground(h, 10000))) return nullptr;
         return h;
     }
     static int Height(HWND h) {

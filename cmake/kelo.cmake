@@ -169,6 +169,18 @@ function(kelo_wine_fixture)
   set_tests_properties(wine_env_stop PROPERTIES FIXTURES_CLEANUP wine TIMEOUT 60)
 endfunction()
 
+# A resource script is compiled again when a file it reads changes: the scripts, headers and
+# manifest of its own folder, and every file in the named folders (relative to the top).
+function(kelo_resource_depends rc)
+  set(globs ${CMAKE_CURRENT_SOURCE_DIR}/*.rc ${CMAKE_CURRENT_SOURCE_DIR}/*.rc.inc
+            ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.manifest)
+  foreach(dir IN LISTS ARGN)
+    list(APPEND globs ${CMAKE_SOURCE_DIR}/${dir}/*)
+  endforeach()
+  file(GLOB deps CONFIGURE_DEPENDS ${globs})
+  set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS "${deps}")
+endfunction()
+
 # A Windows deliverable: statically linked, with its resources and the file version of the suite.
 function(kelo_deliverable target kind)
   if(kind STREQUAL "EXE")

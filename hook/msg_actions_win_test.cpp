@@ -9,7 +9,7 @@
 #include "common/config.h"
 #include "hook/with_kelo_win_test.h"
 #include "tests/harness/hook_exports.h"
-#include "volume/fake_audio_win_test.h"
+#include "tests/fake_audio/fake_audio.h"
 
 using namespace harness;
 using withkelo::kWait;

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "volume/fake_audio_win_test.h"
+#include "tests/fake_audio/fake_audio.h"
 #include "volume/sndctl_bind_win_test.h"
 
 constexpr UINT kNotifyMsg = 0x8020;

@@ -3,7 +3,7 @@
 // every process shares: the test reads and sets "the system volume" here.
 #include <windows.h>
 
-#include "volume/fake_audio_win_test.h"
+#include "tests/fake_audio/fake_audio.h"
 
 constexpr wchar_t kFakeAudioMapping[] = L"KeloFakeAudioState";
 

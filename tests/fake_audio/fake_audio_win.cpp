@@ -1,4 +1,4 @@
-#include "volume/fake_audio_win_test.h"
+#include "tests/fake_audio/fake_audio.h"
 
 #include "tests/fake_audio/fake_audio_shared.h"
 

@@ -91,6 +91,38 @@ int ParseDecW(const WChar* s) {
     return ParseDecimal(s);
 }
 
+int FormatDecW(int32_t value, WChar* out) {
+    WChar digits[kDecCapacity];
+    int nd = 0;
+    uint32_t v = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+    do {
+        digits[nd++] = static_cast<WChar>(KW('0') + v % 10);
+        v /= 10;
+    } while (v);
+    int n = 0;
+    if (value < 0)
+        out[n++] = KW('-');
+    while (nd)
+        out[n++] = digits[--nd];
+    out[n] = 0;
+    return n;
+}
+
+int FormatStemDecW(WChar* out, int cap, const WChar* stem, int32_t value) {
+    WChar dec[kDecCapacity];
+    const int nd = FormatDecW(value, dec);
+    const int stemLen = StringLengthW(stem);
+    if (!out || cap <= stemLen + nd)
+        return 0;
+    int n = 0;
+    for (int i = 0; i < stemLen; ++i)
+        out[n++] = stem[i];
+    for (int i = 0; i < nd; ++i)
+        out[n++] = dec[i];
+    out[n] = 0;
+    return n;
+}
+
 int CompareNoCaseW(const WChar* a, const WChar* b) {
     if (!a || !b)
         return 0;

@@ -1,6 +1,8 @@
 #pragma once
 // Bounded copies, file-name and extension positions, comparisons and parsers of UTF-16 and
 // 8-bit text. Portable; the character steps and lowering go through the code page seam.
+#include <cstdint>
+
 #include "common/wchar16.h"
 
 int CopyStringN(WChar* dst, const WChar* src, int size);
@@ -9,6 +11,13 @@ int GetFileNamePosA(const char* path);
 int GetExtensionPosW(const WChar* s);
 int CompareStringNW(const WChar* a, const WChar* b, int n);
 int ParseDecW(const WChar* s);
+// The longest signed 32-bit decimal, "-2147483648", and its terminator.
+constexpr int kDecCapacity = 12;
+// `value` as a signed decimal into out (kDecCapacity units). Returns the length.
+int FormatDecW(int32_t value, WChar* out);
+// `stem` followed by `value` as a signed decimal into out of cap units. Returns the length, 0
+// (and nothing written) when it does not fit.
+int FormatStemDecW(WChar* out, int cap, const WChar* stem, int32_t value);
 int CompareNoCaseW(const WChar* a, const WChar* b);
 int CompareNoCaseA(const char* a, const char* b);
 int StringLengthW(const WChar* s);

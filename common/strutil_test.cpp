@@ -126,6 +126,38 @@ TEST(ParseDecW, SkipsBlanksTakesASignAndSaturates) {
     EXPECT_EQ(ParseDecW(nullptr), 0);
 }
 
+TEST(FormatStemDecW, StemThenSignedDecimalOnlyWhenAllFits) {
+    struct Case {
+        const WChar* stem;
+        int32_t value;
+        int cap;
+        const WChar* result; // null: 0 and nothing written
+    };
+    const Case cases[] = {
+        {KW("n "), 0, 4, KW("n 0")},
+        {KW("n "), 0, 3, nullptr},
+        {KW(""), -2, 3, KW("-2")},
+        {KW(""), -2, 2, nullptr},
+        {KW("a"), INT32_MAX, 12, KW("a2147483647")},
+        {KW(""), INT32_MIN, 12, KW("-2147483648")},
+        {KW("x"), INT32_MIN, 12, nullptr},
+    };
+    for (const Case& c : cases) {
+        WChar buf[16];
+        for (WChar& u : buf)
+            u = 'X';
+        const int n = FormatStemDecW(buf, c.cap, c.stem, c.value);
+        if (c.result) {
+            EXPECT_EQ(WString(buf), WString(c.result)) << c.value;
+            EXPECT_EQ(n, static_cast<int>(WString(c.result).size()));
+        } else {
+            EXPECT_EQ(n, 0) << c.value;
+            EXPECT_EQ(buf[0], 'X') << "must not even write a terminator";
+        }
+    }
+    EXPECT_EQ(FormatStemDecW(nullptr, 0, KW(""), 1), 0);
+}
+
 TEST(CompareNoCase, StopsAtTheEndOfEitherString) {
     struct Case {
         const WChar* a;

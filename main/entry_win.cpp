@@ -3,10 +3,10 @@
 #include <windows.h>
 
 #include "common/instance_lock_win.h"
+#include "common/notify.h"
 #include "common/system_dll.h"
 #include "main/instance.h"
 #include "main/main_dialog_win.h"
-#include "main/notify.h"
 #include "main/resource.h"
 
 namespace {

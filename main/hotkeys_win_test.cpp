@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "main/kelo_fixture_win.h"
-#include "main/notify.h"
+#include "common/notify.h"
+#include "main/kelo_fixture_win_test.h"
 #include "tests/harness/harness.h"
 
 using namespace harness;

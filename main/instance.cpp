@@ -1,6 +1,6 @@
 #include "main/instance.h"
 
-#include "main/notify.h"
+#include "common/notify.h"
 
 int SecondStartCode(const char* args) {
   if (args && args[0] == '-') {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "main/notify.h"
+#include "common/notify.h"
 
 namespace {
 

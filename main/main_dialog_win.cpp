@@ -13,7 +13,7 @@
 #include "main/diagnostics_win.h"
 #include "main/hotkeys_win.h"
 #include "main/main_state.h"
-#include "main/notify.h"
+#include "common/notify.h"
 #include "main/remap_report_win.h"
 #include "main/report_check_win.h"
 #include "main/resource.h"

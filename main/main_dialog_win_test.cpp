@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "common/notify.h"
 #include "common/rules.h"
-#include "main/notify.h"
 #include "tests/harness/harness.h"
 #include "tests/harness/hook_exports.h"
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "main/kelo_fixture_win.h"
+#include "main/kelo_fixture_win_test.h"
 #include "tests/harness/harness.h"
 
 using namespace harness;

@@ -1,6 +1,7 @@
 #include "main/tray.h"
 
 #include "common/config.h"
+#include "common/strutil.h"
 #include "main/main_state.h"
 
 NumberPicture NumberPictureOf(int n) {
@@ -35,18 +36,9 @@ int Append(WChar* buf, int len, int room, const WChar* text) {
 }
 
 int AppendNumber(WChar* buf, int len, int value) {
-    WChar digits[12];
-    int n = 0;
-    unsigned v = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
-    do {
-        digits[n++] = static_cast<WChar>(KW('0') + v % 10);
-        v /= 10;
-    } while (v);
-    if (value < 0 && len < kTipCapacity - 1) buf[len++] = KW('-');
-    while (n && len < kTipCapacity - 1)
-        buf[len++] = digits[--n];
-    buf[len] = 0;
-    return len;
+    WChar dec[kDecCapacity];
+    FormatDecW(value, dec);
+    return Append(buf, len, kTipCapacity, dec);
 }
 
 } // namespace

@@ -6,12 +6,12 @@
 #include <commctrl.h>
 
 #include "common/instance_lock_win.h"
+#include "common/instance_name_win.h"
+#include "common/notify.h"
 #include "common/strutil.h"
 #include "common/system_dll.h"
 #include "common/version.h"
 #include "common/wndutil.h"
-#include "main/instance_name_win.h"
-#include "main/notify.h"
 #include "settings/app_win.h"
 #include "settings/key_capture_win.h"
 #include "settings/pages_win.h"

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "main/instance_name_win.h"
-#include "main/notify.h"
+#include "common/instance_name_win.h"
+#include "common/notify.h"
 #include "settings/setdlg_fixture_win_test.h"
 #include "settings/startup.h"
 #include "tests/harness/hook_exports.h"

@@ -7,8 +7,8 @@
 
 #include <cstdio>
 
-#include "main/instance_name_win.h"
-#include "main/notify.h"
+#include "common/instance_name_win.h"
+#include "common/notify.h"
 
 namespace setdlg {
 

@@ -10,8 +10,8 @@
 #include <initializer_list>
 
 #include "common/heap.h"
+#include "common/notify.h"
 #include "common/wndutil.h"
-#include "main/notify.h"
 #include "settings/app_win.h"
 #include "settings/list_view.h"
 #include "settings/page_common_win.h"

@@ -31,25 +31,7 @@ int ClampPage(int page, int count) {
 }
 
 int FormatSettingsMutexName(WChar* out, int cap, int32_t desktop) {
-    constexpr WChar kStem[] = KW(" Warning  ");
-    WChar digits[12];
-    int nd = 0;
-    uint32_t v = desktop < 0 ? 0u - static_cast<uint32_t>(desktop) : static_cast<uint32_t>(desktop);
-    do {
-        digits[nd++] = static_cast<WChar>(KW('0') + v % 10);
-        v /= 10;
-    } while (v);
-    const int stem = static_cast<int>(sizeof kStem / sizeof kStem[0]) - 1;
-    const int len = stem + (desktop < 0 ? 1 : 0) + nd;
-    if (!out || cap <= len) return 0;
-    int n = 0;
-    for (int i = 0; i < stem; ++i)
-        out[n++] = kStem[i];
-    if (desktop < 0) out[n++] = KW('-');
-    while (nd)
-        out[n++] = digits[--nd];
-    out[n] = 0;
-    return n;
+    return FormatStemDecW(out, cap, KW(" Warning  "), desktop);
 }
 
 bool SplitTwoFields(const WChar* s, WChar* first, int firstCap, WChar* second, int secondCap) {

@@ -5,8 +5,8 @@
 // their debugger, which counts the calls of MessageBeep.
 #include <gtest/gtest.h>
 
-#include "main/instance_name_win.h"
-#include "main/notify.h"
+#include "common/instance_name_win.h"
+#include "common/notify.h"
 #include "tests/harness/harness.h"
 
 using namespace harness;

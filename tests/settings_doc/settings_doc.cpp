@@ -11,8 +11,8 @@
 #include <string>
 
 #include "common/config.h"
+#include "common/notify.h"
 #include "common/rules.h"
-#include "main/notify.h"
 
 namespace {
 

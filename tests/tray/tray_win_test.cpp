@@ -12,7 +12,7 @@
 #include <functional>
 #include <string>
 
-#include "main/notify.h"
+#include "common/notify.h"
 #include "tests/fake_audio/fake_audio_shared.h"
 #include "tests/harness/harness.h"
 #include "tests/tray/shell_standin_win_test.h"

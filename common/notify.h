@@ -6,6 +6,7 @@
 // program opens to learn whether the main program runs. Portable: no <windows.h>.
 #include <stdint.h>
 
+#include "common/strutil.h"
 #include "common/wchar16.h"
 
 // RegisterWindowMessageW of this name gives every process the same message number.
@@ -21,7 +22,8 @@ enum NotifyCode : unsigned {
   KNM_RESETICON = 6,           // second start with -i: re-create the tray icon
 };
 
-constexpr WChar kInstanceMutexStem[] = KW("KeloWnd64");
+// The main program's single-instance mutex: this stem, then the desktop.
+constexpr WChar kInstanceMutexStem[] = KW("KeloWnd64 ");
 
 // Sent, not posted, by a start to the main window of what may be the running copy, which
 // answers with kInstancePingAnswer: a process that only holds the mutex's name has no such
@@ -32,21 +34,5 @@ constexpr intptr_t kInstancePingAnswer = 0x4B656C6F;
 // Writes "KeloWnd64 <desktop>" (the desktop window handle as a signed 32-bit decimal, so each
 // desktop has its own mutex) into buf of size units. Returns the length, 0 if it does not fit.
 inline int FormatInstanceMutexName(WChar* buf, int size, int32_t desktop) {
-  WChar digits[12];
-  int nd = 0;
-  uint32_t v = desktop < 0 ? 0u - static_cast<uint32_t>(desktop) : static_cast<uint32_t>(desktop);
-  do {
-    digits[nd++] = static_cast<WChar>(KW('0') + v % 10);
-    v /= 10;
-  } while (v);
-  int stem = static_cast<int>(sizeof kInstanceMutexStem / sizeof kInstanceMutexStem[0]) - 1;
-  int len = stem + 1 + (desktop < 0 ? 1 : 0) + nd;
-  if (!buf || size <= len) return 0;
-  int n = 0;
-  for (int i = 0; i < stem; ++i) buf[n++] = kInstanceMutexStem[i];
-  buf[n++] = KW(' ');
-  if (desktop < 0) buf[n++] = KW('-');
-  while (nd) buf[n++] = digits[--nd];
-  buf[n] = 0;
-  return n;
+  return FormatStemDecW(buf, size, kInstanceMutexStem, desktop);
 }

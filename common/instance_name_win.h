@@ -3,8 +3,8 @@
 // program and the tests open it: "KeloWnd64 <desktop>" in the private namespace.
 #include <windows.h>
 
+#include "common/notify.h"
 #include "common/private_names.h"
-#include "main/notify.h"
 
 inline int MainInstanceMutexName(wchar_t* out, int cap) {
     wchar_t stem[40];

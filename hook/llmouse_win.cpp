@@ -4,6 +4,7 @@
 // through SendInput, marked so that it passes this hook untouched, message-mode posts, the
 // report to the owner.
 #include "hook/hook_shared_win.h"
+#include "hook/report_record.h"
 
 #include <initializer_list>
 
@@ -36,6 +37,17 @@ struct LLWorker {
     RemapMoveState move;
 };
 LLWorker g_worker = {};
+// What the worker reported, for TakeLLMouseReport: outlives the worker, as its last reports may
+// be read after it ended.
+ReportRecord g_reports = {};
+
+void PostReport(uint32_t wParam, uint32_t lParam) {
+    if (!g_worker.owner) return;
+    const uint64_t key = ReportRecordKey(wParam, lParam);
+    const uint32_t at = ReportRecordNote(&g_reports, key);
+    if (!PostMessageW(g_worker.owner, g_worker.msg, wParam, static_cast<LPARAM>(lParam)))
+        ReportRecordDrop(&g_reports, at, key);
+}
 
 bool Down(int vk) {
     return GetAsyncKeyState(vk) < 0;
@@ -229,8 +241,7 @@ void Carry(const RemapOutcome& out, POINT pt, DWORD time) {
             break;
         case RA_REPORT:
             batch.Flush();
-            if (g_worker.owner)
-                PostMessageW(g_worker.owner, g_worker.msg, a.a, static_cast<LPARAM>(a.b));
+            PostReport(a.a, a.b);
             break;
         case RA_MSG:
             batch.Flush();
@@ -432,6 +443,10 @@ int GetHookInput(uint32_t* wheelTick, uint32_t* buttonTick) {
     if (wheelTick) *wheelTick = g_local.llWheelTick;
     if (buttonTick) *buttonTick = g_local.llButtonTick;
     return 1;
+}
+
+int TakeLLMouseReport(uint64_t wParam, uint64_t lParam) {
+    return ReportRecordTake(&g_reports, ReportRecordKey(wParam, lParam)) ? 1 : 0;
 }
 
 int UnHookLLMouse() {

@@ -29,6 +29,7 @@ const ExportSlot kExports[] = {
     SLOT(SetHookLLMouse, Optional), SLOT(UnHookLLMouse, AfterPrevious),
     SLOT(GetHookBeat, Optional),    SLOT(RenewHook, AfterPrevious),
     SLOT(SetRuleImageKeys, Optional), SLOT(GetHookInput, Optional),
+    SLOT(TakeLLMouseReport, Optional),
 };
 #undef SLOT
 

@@ -33,6 +33,9 @@ struct HookDll {
     // The remapping worker's last wheel turn and button (optional): 1 while it runs in this
     // process, 0 (and nothing written) otherwise.
     int (*GetHookInput)(uint32_t* wheelTick, uint32_t* buttonTick);
+    // 1 when this process's remapper posted a report with these parameters that was not taken
+    // yet, which it now is; 0 otherwise (optional: without it no report is acted on).
+    int (*TakeLLMouseReport)(uint64_t wParam, uint64_t lParam);
     // Program file of a window's process, 0 when unknown.
     int (*GetWndModuleName)(HWND wnd, wchar_t* buffer, int size);
 };

@@ -681,6 +681,11 @@ INT_PTR CALLBACK MainDialogProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam
         const wchar_t* desktop = g_MainSettings.DesktopClassName;
         acts = ReportActs(g_main.dll, s, wParam, lParam, desktop, true);
         watch = acts || ReportActs(g_main.dll, s, wParam, lParam, desktop, false);
+    } else if (msg == KHM_LLMOUSE) {
+        // The remapper runs in this process and notes each report it posts: any other is a
+        // look-alike of another program.
+        acts = watch = g_main.dll.TakeLLMouseReport &&
+                       g_main.dll.TakeLLMouseReport(wParam, static_cast<uint64_t>(lParam)) > 0;
     }
     if (watch && (msg == WM_HOTKEY || (msg >= KHM_GETMSG && msg <= KHM_LLMOUSE)))
         WatchHooks(msg, wParam);
@@ -723,7 +728,7 @@ INT_PTR CALLBACK MainDialogProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam
             RunProgram(g_MainSettings.ClickRunFile, nullptr);
         return TRUE;
     case KHM_LLMOUSE:
-        OnLLMouseReport(wnd, g_main.state, wParam, lParam);
+        OnLLMouseReport(wnd, g_main.state, wParam, lParam, acts);
         return TRUE;
     case KMM_TRAYNOTIFY:
         if (wParam == 1)

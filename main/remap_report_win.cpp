@@ -21,7 +21,7 @@ void SetSpeed(uint32_t speed) {
 
 } // namespace
 
-void OnLLMouseReport(HWND mainWnd, uint32_t state, WPARAM wParam, LPARAM lParam) {
+void OnLLMouseReport(HWND mainWnd, uint32_t state, WPARAM wParam, LPARAM lParam, bool acts) {
     const RemapReport r = DecodeRemapReport(wParam, static_cast<uint64_t>(lParam));
     if ((g_MainSettings.DebugFlag & ReportLLMouse) && (state & AboutShown)) {
         wchar_t line[96];
@@ -29,6 +29,7 @@ void OnLLMouseReport(HWND mainWnd, uint32_t state, WPARAM wParam, LPARAM lParam)
                  static_cast<int>(r.entry), r.x, r.y);
         SetDlgItemTextW(mainWnd, IDC_ABOUT_TEXT, line);
     }
+    if (!acts) return;
     const uint32_t wanted = g_MainSettings.MouseSpeed;
     int current = 0;
     if (wanted && !SystemParametersInfoW(SPI_GETMOUSESPEED, 0, &current, 0)) current = 0;

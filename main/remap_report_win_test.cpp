@@ -1,5 +1,6 @@
 // The main program's reaction to the remapping report of the low-level hook, end to end: the
-// real Kelo64.exe, the reports posted as the hook posts them.
+// real Kelo64.exe, its remapper fed real button input, and look-alike reports posted by this
+// test as another program could.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -44,39 +45,82 @@ class RemapReport : public KeloFixture {
     int before = 10;
 };
 
-// MouseSpeed 20 while a remapped button is held, the speed before it on release; the press
-// runs the entry's command line, the release and the cancel report run nothing.
-TEST_F(RemapReport, CommandLineAndPointerSpeed) {
-    StartWith("[MouseBtn]\r\nSetNum=3\r\nMouseSpeed=20\r\nExecFile0=runrec.exe zero\r\n"
-              "ExecFile2=runrec.exe pressed two\r\n");
-    Report(2, WM_XBUTTONDOWN, 300, 200);
-    EXPECT_EQ(Speed(), 20);
-    ASSERT_TRUE(WaitUntil([&] { return Runs() == 1; }, kWait));
-    std::string line = dir.Read(L"setdlg-runs.txt");
-    EXPECT_NE(line.find("runrec.exe\" pressed two|"), std::string::npos) << line;
+// Two reported entries: X1 is entry 0, X2 entry 1 (each also types a key into the front
+// window).
+const char kTwoEntries[] = "[FLAGS]\r\nWheelFlag=0\r\n[MouseBtn]\r\nBtnFlag=0x1\r\nSetNum=2\r\n"
+                           "BtnSet0=0x075000:0x00000041\r\nBtnSet1=0x076000:0x00000042\r\n";
 
-    // A second press while held keeps the first saved speed.
-    Report(2, WM_XBUTTONDOWN, 300, 200);
-    EXPECT_EQ(Speed(), 20);
-    Report(0xFFFF, WM_XBUTTONUP, 300, 200);
-    EXPECT_EQ(Speed(), 10) << "the speed from before the press";
-    Report(0xFFFF, WM_XBUTTONUP, 300, 200);
+// Reports of another program that look like the remapper's: none of them runs a command line
+// or changes the speed, before or while a real remapped button is held.
+TEST_F(RemapReport, ReportsOfAnotherProgramRunNothingAndChangeNoSpeed) {
+    StartWith(std::string(kTwoEntries) +
+              "MouseSpeed=20\r\nExecFile0=runrec.exe zero\r\nExecFile1=runrec.exe one\r\n");
+    Front({100, 100, 700, 500});
+    Report(0, WM_XBUTTONDOWN, 400, 300);
+    Report(1, WM_XBUTTONDOWN, 400, 300);
+    Report(0, WM_LBUTTONDOWN, 0, 0);
+    Quiet();
+    EXPECT_EQ(Runs(), 0);
     EXPECT_EQ(Speed(), 10);
 
-    // The cancel report restores too, and is no press of entry 0.
-    Report(2, WM_LBUTTONDOWN, 300, 200);
+    ASSERT_TRUE(MouseMove(400, 300));
+    ASSERT_TRUE(MouseButton(kX1, true));
+    ASSERT_TRUE(WaitUntil([&] { return Runs() == 1; }, kWait)) << dir.Read(L"setdlg-runs.txt");
     EXPECT_EQ(Speed(), 20);
+    // A release or a cancel that the remapper did not post leaves the held speed.
+    Report(0xFFFF, WM_XBUTTONUP, 400, 300);
     PostMessageW(wnd, kLLMouseReport, WM_CANCELMODE, 0);
     Quiet();
+    EXPECT_EQ(Speed(), 20);
+    ASSERT_TRUE(MouseButton(kX1, false));
+    ASSERT_TRUE(WaitUntil([&] { return Speed() == 10; }, kWait));
+    Report(0, WM_XBUTTONDOWN, 400, 300);
+    Quiet();
+    EXPECT_EQ(Runs(), 1) << dir.Read(L"setdlg-runs.txt");
     EXPECT_EQ(Speed(), 10);
-    EXPECT_EQ(Runs(), 3) << "the three presses of entry 2, nothing else";
+}
+
+// MouseSpeed 20 while a remapped button is held, the speed before it on release; the press
+// runs the entry's command line, the release and the cancel (the remapper stopped while a
+// button is held) run nothing.
+TEST_F(RemapReport, CommandLineAndPointerSpeed) {
+    StartWith(std::string(kTwoEntries) +
+              "MouseSpeed=20\r\nExecFile0=runrec.exe zero\r\nExecFile1=runrec.exe pressed one\r\n");
+    Front({100, 100, 700, 500});
+    ASSERT_TRUE(MouseMove(400, 300));
+    ASSERT_TRUE(MouseButton(kX2, true));
+    ASSERT_TRUE(WaitUntil([&] { return Runs() == 1; }, kWait));
+    std::string line = dir.Read(L"setdlg-runs.txt");
+    EXPECT_NE(line.find("runrec.exe\" pressed one|"), std::string::npos) << line;
+    EXPECT_EQ(Speed(), 20);
+
+    // A second press while held keeps the first saved speed.
+    ASSERT_TRUE(MouseButton(kX1, true));
+    ASSERT_TRUE(WaitUntil([&] { return Runs() == 2; }, kWait));
+    EXPECT_EQ(Speed(), 20);
+    ASSERT_TRUE(MouseButton(kX1, false));
+    ASSERT_TRUE(WaitUntil([&] { return Speed() == 10; }, kWait)) << "the speed from before";
+    ASSERT_TRUE(MouseButton(kX2, false));
+    Quiet();
+    EXPECT_EQ(Speed(), 10);
+
+    // Stopping the remapper while a button is held reports the cancel, which restores too.
+    ASSERT_TRUE(MouseButton(kX1, true));
+    ASSERT_TRUE(WaitUntil([&] { return Runs() == 3; }, kWait));
+    EXPECT_EQ(Speed(), 20);
+    PostMessageW(wnd, WM_COMMAND, 40007, 0);
+    ASSERT_TRUE(WaitUntil([&] { return Speed() == 10; }, kWait));
+    ASSERT_TRUE(MouseButton(kX1, false));
+    Quiet();
+    EXPECT_EQ(Runs(), 3) << "the three presses, nothing else";
 }
 
 TEST_F(RemapReport, EntryWithoutCommandLineOrSpeed) {
-    StartWith("[MouseBtn]\r\nSetNum=2\r\nExecFile1=runrec.exe one\r\n");
-    Report(0, WM_LBUTTONDOWN, 10, 10);
-    Report(0xFFFF, WM_LBUTTONUP, 10, 10);
-    Report(9, WM_LBUTTONDOWN, 10, 10);
+    StartWith(std::string(kTwoEntries) + "ExecFile1=runrec.exe one\r\n");
+    Front({100, 100, 700, 500});
+    ASSERT_TRUE(MouseMove(400, 300));
+    ASSERT_TRUE(MouseButton(kX1, true));
+    ASSERT_TRUE(MouseButton(kX1, false));
     Quiet();
     EXPECT_EQ(Runs(), 0);
     EXPECT_EQ(Speed(), 10) << "no MouseSpeed: the speed is left alone";

@@ -20,6 +20,17 @@ int PriorityCellX(int level) {
     return (level + 2) * kIconSize;
 }
 
+VolumePicture VolumePictureOf(bool muteChanged, int muted, int level) {
+    if (muteChanged) return muted < 0 ? VolumePicture{VpNone, 0} : VolumePicture{VpMute, muted > 0};
+    return level < 0 ? VolumePicture{VpNone, 0} : VolumePicture{VpLevel, level};
+}
+
+VolumePicture VolumeKeyPictureOf(uint32_t result) {
+    if ((result & 0xFFFF) == 0xFFFF) return {VpNone, 0};
+    if (result >= 0x01000000 && result <= 0x01FFFFFF) return {VpMute, (result & 0xFF) != 0};
+    return {VpLevel, static_cast<int>(result & 0xFF)};
+}
+
 int TooltipNameRoom(int used, TipName kind) {
     int left = kTipCapacity - used;
     int room = kind == TipMixerMuteName ? left - 8 : kind == TipVolumeName ? left - 6 : left;

@@ -28,6 +28,20 @@ int MuteCellX(int muted);
 // Priority-strip x of a priority level -2 ... 3; -1 for a level outside.
 int PriorityCellX(int level);
 
+// The picture of a volume change: the mute cell of `value` (0 or 1), the digits of the level
+// `value`, or none when what it would show could not be read (the state icon then stays).
+enum VolumePictureKind { VpNone, VpMute, VpLevel };
+struct VolumePicture {
+    VolumePictureKind kind;
+    int value;
+};
+// A change of the mute state (`muteChanged`) or the level, with what the volume reads gave:
+// negative when a read failed.
+VolumePicture VolumePictureOf(bool muteChanged, int muted, int level);
+// The hook's volume-key result code: kind in the top byte (1 the mute key), then 0x10000,
+// then the low 16 bits of the volume call's result, 0xFFFF when the call failed.
+VolumePicture VolumeKeyPictureOf(uint32_t result);
+
 // ---- tooltip -------------------------------------------------------------------------------
 
 constexpr int kTipCapacity = 64; // units, terminator included

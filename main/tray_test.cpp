@@ -39,6 +39,46 @@ TEST(TrayPictures, NumbersDigitsAndCells) {
         EXPECT_EQ(PriorityCellX(c[0]), c[1]) << c[0];
 }
 
+// A value that could not be read shows no picture: the state icon stays.
+TEST(TrayPictures, AVolumeChangeShowsOnlyWhatWasRead) {
+    struct Case {
+        bool muteChanged;
+        int muted, level;
+        VolumePictureKind kind;
+        int value;
+    };
+    const Case cases[] = {
+        {false, 0, 42, VpLevel, 42}, {false, 1, 0, VpLevel, 0},     {false, -1, 7, VpLevel, 7},
+        {false, 0, -1, VpNone, 0},   {true, 1, -1, VpMute, 1},      {true, 0, 42, VpMute, 0},
+        {true, -1, 42, VpNone, 0},   {false, 0, 100, VpLevel, 100},
+    };
+    for (const Case& c : cases) {
+        VolumePicture p = VolumePictureOf(c.muteChanged, c.muted, c.level);
+        EXPECT_EQ(p.kind, c.kind) << c.muteChanged << " " << c.muted << " " << c.level;
+        EXPECT_EQ(p.value, c.value) << c.muteChanged << " " << c.muted << " " << c.level;
+    }
+    const struct {
+        uint32_t result;
+        VolumePictureKind kind;
+        int value;
+    } keys[] = {
+        {0x02010032, VpLevel, 50},
+        {0x03010000, VpLevel, 0},
+        {0x03010064, VpLevel, 100},
+        {0x01010001, VpMute, 1},
+        {0x01010000, VpMute, 0},
+        // The volume call failed: -1 in the low 16 bits.
+        {0x0201FFFF, VpNone, 0},
+        {0x0301FFFF, VpNone, 0},
+        {0x0101FFFF, VpNone, 0},
+    };
+    for (const auto& k : keys) {
+        VolumePicture p = VolumeKeyPictureOf(k.result);
+        EXPECT_EQ(p.kind, k.kind) << std::hex << k.result;
+        EXPECT_EQ(p.value, k.value) << std::hex << k.result;
+    }
+}
+
 TEST(Tooltip, NameAndLevelForMuteAndVolume) {
     WChar buf[kTipCapacity];
     ComposeTooltip(buf, true, 0, 50, KW("ボリューム"), TipVolumeName);

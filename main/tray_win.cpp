@@ -106,6 +106,18 @@ HICON MuteIcon(int muted, bool transparent) {
                               transparent);
 }
 
+HICON VolumeIcon(const VolumePicture& p, bool transparent) {
+    switch (p.kind) {
+    case VpMute:
+        return MuteIcon(p.value, transparent);
+    case VpLevel:
+        return MakeNumberIcon(p.value, transparent);
+    case VpNone:
+        break;
+    }
+    return nullptr;
+}
+
 class ShellOfTray final : public IconShell {
   public:
     bool ShowStateIcon() override {
@@ -372,8 +384,7 @@ BOOL OnVolumeNotify(WPARAM wParam, LPARAM lParam) {
     int level = static_cast<int>(lParam);
     wchar_t tip[kTipCapacity];
     TooltipText(tip, muted, level);
-    HICON picture = muted == before ? MakeNumberIcon(level, true) : MuteIcon(muted, true);
-    return ShowPicture(picture, tip);
+    return ShowPicture(VolumeIcon(VolumePictureOf(muted != before, muted, level), true), tip);
 }
 
 BOOL OnMixerChange(HMIXER mixer, DWORD controlId) {
@@ -383,15 +394,12 @@ BOOL OnMixerChange(HMIXER mixer, DWORD controlId) {
     int level = VolumeStep(0, 100);
     wchar_t tip[kTipCapacity];
     TooltipText(tip, muted, level);
-    HICON picture = mute ? MuteIcon(muted > 0, true) : MakeNumberIcon(level, true);
-    return ShowPicture(picture, tip);
+    return ShowPicture(VolumeIcon(VolumePictureOf(mute, muted, level), true), tip);
 }
 
 void OnVolumeKeyReport(uint32_t result) {
-    HICON picture = (result >= 0x01000000 && result <= 0x01FFFFFF)
-                        ? MuteIcon((result & 0xFF) != 0, false)
-                        : MakeNumberIcon(static_cast<int>(result & 0xFF), false);
-    ShowPicture(picture, nullptr);
+    const VolumePicture p = VolumeKeyPictureOf(result);
+    if (p.kind != VpNone) ShowPicture(VolumeIcon(p, false), nullptr);
 }
 
 void ShowPriorityPicture(int level) {

@@ -11,5 +11,6 @@ struct SharedAudio {
     LONG seq;       // counts changes; a process that sees it move delivers its callbacks
     LONG holdMs;    // each delivery waits this long, holding its callbacks' references
     LONG delivered; // callback calls made, all processes together
+    LONG fail;      // fake::Fail bits that every process's calls fail with
     fake::DeviceState devices[2];
 };

@@ -46,9 +46,15 @@ struct World {
 World* g_world = nullptr;
 DWORD g_cookie = 0;
 
+// The process's own failures, and in shared mode those the test set for every process.
+uint32_t FailMask() {
+  const SharedAudio* sh = g_world->shared;
+  return g_world->fail | (sh ? static_cast<uint32_t>(sh->fail) : 0);
+}
+
 bool Failing(uint32_t what) {
   std::lock_guard<std::mutex> lock(g_world->mu);
-  return (g_world->fail & what) != 0;
+  return (FailMask() & what) != 0;
 }
 
 void NoteContext(LPCGUID context) {
@@ -156,7 +162,7 @@ template <class T>
 HRESULT AddTo(std::vector<T*>& list, T* p, uint32_t failWhen) {
   if (!p) return E_POINTER;
   std::lock_guard<std::mutex> lock(g_world->mu);
-  if (g_world->fail & failWhen) return E_FAIL;
+  if (FailMask() & failWhen) return E_FAIL;
   p->AddRef();
   list.push_back(p);
   return S_OK;
@@ -232,7 +238,7 @@ class EndpointVolume : public Object<IAudioEndpointVolume> {
     DeviceState snap;
     {
       std::lock_guard<std::mutex> lock(g_world->mu);
-      if (g_world->fail & kFailSetLevel) return E_FAIL;
+      if (FailMask() & kFailSetLevel) return E_FAIL;
       if (!(level >= 0.0f && level <= 1.0f)) return E_INVALIDARG;
       NoteContext(context);
       ++g_world->record.setLevelCalls;
@@ -247,7 +253,7 @@ class EndpointVolume : public Object<IAudioEndpointVolume> {
   HRESULT STDMETHODCALLTYPE GetMasterVolumeLevel(FLOAT*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetMasterVolumeLevelScalar(FLOAT* level) override {
     std::lock_guard<std::mutex> lock(g_world->mu);
-    if (g_world->fail & kFailGetLevel) return E_FAIL;
+    if (FailMask() & kFailGetLevel) return E_FAIL;
     *level = g_world->devices[index_].master;
     return S_OK;
   }
@@ -259,7 +265,7 @@ class EndpointVolume : public Object<IAudioEndpointVolume> {
     DeviceState snap;
     {
       std::lock_guard<std::mutex> lock(g_world->mu);
-      if (g_world->fail & kFailChannels) return E_FAIL;
+      if (FailMask() & kFailChannels) return E_FAIL;
       if (channel >= 2 || !(level >= 0.0f && level <= 1.0f)) return E_INVALIDARG;
       NoteContext(context);
       g_world->devices[index_].channels[channel] = level;
@@ -271,7 +277,7 @@ class EndpointVolume : public Object<IAudioEndpointVolume> {
   HRESULT STDMETHODCALLTYPE GetChannelVolumeLevel(UINT, FLOAT*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetChannelVolumeLevelScalar(UINT channel, FLOAT* level) override {
     std::lock_guard<std::mutex> lock(g_world->mu);
-    if (g_world->fail & kFailChannels) return E_FAIL;
+    if (FailMask() & kFailChannels) return E_FAIL;
     if (channel >= 2) return E_INVALIDARG;
     *level = g_world->devices[index_].channels[channel];
     return S_OK;
@@ -280,7 +286,7 @@ class EndpointVolume : public Object<IAudioEndpointVolume> {
     DeviceState snap;
     {
       std::lock_guard<std::mutex> lock(g_world->mu);
-      if (g_world->fail & kFailSetMute) return E_FAIL;
+      if (FailMask() & kFailSetMute) return E_FAIL;
       NoteContext(context);
       ++g_world->record.setMuteCalls;
       g_world->devices[index_].mute = mute ? TRUE : FALSE;
@@ -291,7 +297,7 @@ class EndpointVolume : public Object<IAudioEndpointVolume> {
   }
   HRESULT STDMETHODCALLTYPE GetMute(WINBOOL* mute) override {
     std::lock_guard<std::mutex> lock(g_world->mu);
-    if (g_world->fail & kFailGetMute) return E_FAIL;
+    if (FailMask() & kFailGetMute) return E_FAIL;
     *mute = g_world->devices[index_].mute;
     return S_OK;
   }
@@ -310,7 +316,7 @@ class Meter : public Object<IAudioMeterInformation> {
   explicit Meter(int index) : Object(vol_ids::kIAudioMeterInformation), index_(index) {}
   HRESULT STDMETHODCALLTYPE GetPeakValue(float* peak) override {
     std::lock_guard<std::mutex> lock(g_world->mu);
-    if (g_world->fail & kFailPeaks) return E_FAIL;
+    if (FailMask() & kFailPeaks) return E_FAIL;
     const DeviceState& d = g_world->devices[index_];
     *peak = std::max(d.peaks[0], d.peaks[1]);
     return S_OK;
@@ -322,7 +328,7 @@ class Meter : public Object<IAudioMeterInformation> {
   }
   HRESULT STDMETHODCALLTYPE GetChannelsPeakValues(UINT32 n, float* peaks) override {
     std::lock_guard<std::mutex> lock(g_world->mu);
-    if (g_world->fail & kFailPeaks) return E_FAIL;
+    if (FailMask() & kFailPeaks) return E_FAIL;
     if (n != 2 || !peaks) return E_INVALIDARG;  // the real meter wants the channel count
     peaks[0] = g_world->devices[index_].peaks[0];
     peaks[1] = g_world->devices[index_].peaks[1];
@@ -374,7 +380,7 @@ class SimpleVolume : public Object<ISimpleAudioVolume> {
     SessionState snap;
     {
       std::lock_guard<std::mutex> lock(g_world->mu);
-      if (g_world->fail & kFailSessionSet) return E_FAIL;
+      if (FailMask() & kFailSessionSet) return E_FAIL;
       if (!(level >= 0.0f && level <= 1.0f)) return E_INVALIDARG;
       NoteContext(context);
       ++g_world->record.setLevelCalls;
@@ -386,7 +392,7 @@ class SimpleVolume : public Object<ISimpleAudioVolume> {
   }
   HRESULT STDMETHODCALLTYPE GetMasterVolume(float* level) override {
     std::lock_guard<std::mutex> lock(g_world->mu);
-    if (g_world->fail & kFailSessionGet) return E_FAIL;
+    if (FailMask() & kFailSessionGet) return E_FAIL;
     *level = g_world->session.level;
     return S_OK;
   }
@@ -394,7 +400,7 @@ class SimpleVolume : public Object<ISimpleAudioVolume> {
     SessionState snap;
     {
       std::lock_guard<std::mutex> lock(g_world->mu);
-      if (g_world->fail & kFailSessionSet) return E_FAIL;
+      if (FailMask() & kFailSessionSet) return E_FAIL;
       NoteContext(context);
       ++g_world->record.setMuteCalls;
       g_world->session.mute = mute ? TRUE : FALSE;
@@ -405,7 +411,7 @@ class SimpleVolume : public Object<ISimpleAudioVolume> {
   }
   HRESULT STDMETHODCALLTYPE GetMute(WINBOOL* mute) override {
     std::lock_guard<std::mutex> lock(g_world->mu);
-    if (g_world->fail & kFailSessionGet) return E_FAIL;
+    if (FailMask() & kFailSessionGet) return E_FAIL;
     *mute = g_world->session.mute;
     return S_OK;
   }
@@ -471,7 +477,7 @@ class FakeDevice : public Object<IMMDevice> {
     if (!out) return E_POINTER;
     *out = nullptr;
     std::lock_guard<std::mutex> lock(g_world->mu);
-    uint32_t fail = g_world->fail;
+    uint32_t fail = FailMask();
     if (IsEqualGUID(iid, vol_ids::kIAudioEndpointVolume)) {
       g_world->record.volumeCtx = ctx;
       if (fail & kNoEndpointVolume) return E_NOINTERFACE;
@@ -518,7 +524,7 @@ class Enumerator : public Object<IMMDeviceEnumerator> {
       std::lock_guard<std::mutex> lock(g_world->mu);
       g_world->record.flow = flow;
       g_world->record.role = role;
-      if (g_world->fail & kFailDefaultEndpoint) return HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
+      if (FailMask() & kFailDefaultEndpoint) return HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
     }
     *out = new FakeDevice(kDefaultDevice);
     return S_OK;

@@ -92,6 +92,7 @@ class Tray : public ::testing::Test {
             ASSERT_TRUE(dir.Copy(f));
         ASSERT_TRUE(dir.Write(L"Kelo64.ini", kSettings));
         audio->holdMs = 0;
+        audio->fail = 0;
         SetSystemVolume(0.5f, FALSE);
         shell.SetAccepting(true);
         shell.ForgetIcons();
@@ -898,6 +899,51 @@ TEST_F(Tray, HotkeysForTheVolumeClickThroughAndPriority) {
     ASSERT_TRUE(KeyChord({VK_CONTROL, VK_SHIFT, 'D'}));
     EXPECT_TRUE(WaitUntil(
         [&] { return GetPriorityClass(probe.process()) == NORMAL_PRIORITY_CLASS; }, kWait));
+}
+
+// The volume keys of the focused program's session: a key whose volume call failed (its
+// level or mute could not be read) shows no picture, so the state icon stays; no made-up level
+// or mute state appears.
+TEST_F(Tray, AVolumeKeyWhoseVolumeCannotBeReadShowsNoPicture) {
+    ASSERT_TRUE(dir.Write(L"Kelo64.ini", std::string(kSettings) +
+                                             "[HotKey]\r\nHHkFlags=1\r\nHHkVolStep=5\r\n"
+                                             "HHkVolUp=0x226\r\n"      // Ctrl+Up
+                                             "HHkVolMute=0x24D\r\n")); // Ctrl+M
+    HWND wnd = StartWithIcon();
+    ASSERT_NE(wnd, nullptr);
+    Probe probe;
+    ASSERT_TRUE(probe.Start());
+    HWND front = probe.CreateTop({300, 200, 700, 500});
+    ASSERT_NE(front, nullptr);
+    ASSERT_TRUE(probe.Foreground(front) && probe.Focus(front));
+    ASSERT_TRUE(WaitForeground(front, kWait));
+
+    // The first key opens the program's session; its picture shows the level.
+    size_t mark = shell.records().size();
+    ASSERT_TRUE(KeyChord({VK_CONTROL, VK_UP}));
+    int pic = WaitPicture(mark);
+    ASSERT_GE(pic, 0);
+    EXPECT_NE(standin::IconPixels(shell.records()[pic]), normalIcon);
+    ASSERT_GE(WaitPicture(pic + 1, 5000), 0) << "the state icon again";
+
+    audio->fail = fake::kFailSessionGet | fake::kFailSessionSet;
+    mark = shell.records().size();
+    ASSERT_TRUE(KeyChord({VK_CONTROL, VK_UP}));
+    ASSERT_TRUE(KeyChord({VK_CONTROL, 'M'}));
+    ASSERT_TRUE(probe.Flush(front));
+    audio->fail = 0;
+    // A working key after them: its picture is the first since the failed ones, then the state
+    // icon comes back, and nothing else changed the icon meanwhile.
+    ASSERT_TRUE(KeyChord({VK_CONTROL, VK_UP}));
+    pic = WaitPicture(mark);
+    ASSERT_GE(pic, 0);
+    int back = WaitPicture(pic + 1, 5000);
+    ASSERT_GE(back, 0);
+    EXPECT_EQ(standin::IconPixels(shell.records()[back]), normalIcon);
+    int pictures = 0;
+    for (size_t i = mark; i < shell.records().size(); ++i)
+        pictures += shell.records()[i].op == NIM_MODIFY && (shell.records()[i].flags & NIF_ICON);
+    EXPECT_EQ(pictures, 2) << "the working key's picture and the state icon only";
 }
 
 // A report the main program cannot square with what it sees itself does nothing: each report

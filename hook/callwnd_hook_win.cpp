@@ -27,19 +27,10 @@ constexpr int kTrackbarKind = 4;
 constexpr WORD kTrackStartCode = 0x0F;
 constexpr UINT kOnItemFlags = LVHT_ONITEMICON | LVHT_ONITEMLABEL | LVHT_ONITEMSTATEICON;
 
-// Exact class name, ignoring case; cap is the size of the read.
-bool ClassIs(HWND wnd, const wchar_t* name, int cap) {
-    wchar_t cls[64];
-    if (!wnd || cap > 64)
-        return false;
-    int n = GetClassNameW(wnd, cls, cap);
-    return n > 0 && n == lstrlenW(name) && lstrcmpiW(cls, name) == 0;
-}
-
 int ScrollBarKind(HWND ctl) {
-    if (ClassIs(ctl, L"ScrollBar", 32) || ClassIs(ctl, L"NUIScrollbar", 32))
+    if (IsWndClassName(ctl, L"ScrollBar") || IsWndClassName(ctl, L"NUIScrollbar"))
         return SB_CTL;
-    if (ClassIs(ctl, L"msctls_trackbar32", 32))
+    if (IsWndClassName(ctl, L"msctls_trackbar32"))
         return kTrackbarKind;
     return -1;
 }
@@ -196,9 +187,9 @@ void OnMessage(const CWPSTRUCT& m) {
 int ExplorerBlankDblClick(HWND receiver, const NMHDR* hdr, BOOL upFolder) {
     // The receiver's class first: only then is the notification read, as the shell's view
     // itself will read it.
-    if (!receiver || !hdr || !ClassIs(receiver, L"SHELLDLL_DefView", 64))
+    if (!receiver || !hdr || !IsWndClassName(receiver, L"SHELLDLL_DefView"))
         return 0;
-    if (hdr->code != static_cast<UINT>(NM_DBLCLK) || !ClassIs(hdr->hwndFrom, L"SysListView32", 64))
+    if (hdr->code != static_cast<UINT>(NM_DBLCLK) || !IsWndClassName(hdr->hwndFrom, L"SysListView32"))
         return 0;
     const NMITEMACTIVATE* act = reinterpret_cast<const NMITEMACTIVATE*>(hdr);
     HWND list = hdr->hwndFrom;
@@ -213,7 +204,7 @@ int ExplorerBlankDblClick(HWND receiver, const NMHDR* hdr, BOOL upFolder) {
             return 0;
     }
     HWND top = GetTopLevelWnd(receiver);
-    if (ClassIs(top, L"Progman", 64))
+    if (IsWndClassName(top, L"Progman"))
         return -1;
     if (act->uKeyFlags >= 2)
         return 0;

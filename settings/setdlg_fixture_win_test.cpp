@@ -2,36 +2,9 @@
 #include "settings/setdlg_fixture_win_test.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 
 namespace setdlg {
-
-namespace {
-
-uint32_t Crc(const uint8_t* p, size_t n, uint32_t crc = 0) {
-    crc = ~crc;
-    for (size_t i = 0; i < n; ++i) {
-        crc ^= p[i];
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
-    }
-    return ~crc;
-}
-
-void Be32(std::string& s, uint32_t v) {
-    for (int i = 3; i >= 0; --i)
-        s += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-
-void Chunk(std::string& out, const char* type, const std::string& data) {
-    Be32(out, static_cast<uint32_t>(data.size()));
-    std::string body = std::string(type, 4) + data;
-    out += body;
-    Be32(out, Crc(reinterpret_cast<const uint8_t*>(body.data()), body.size()));
-}
-
-} // namespace
 
 namespace {
 
@@ -106,49 +79,17 @@ bool SaveWindowPng(HWND h, const std::wstring& path) {
     DeleteDC(mem);
     ReleaseDC(nullptr, screen);
 
-    // Rows: a filter byte 0, then RGB (the DIB holds BGR, rows padded to 4 bytes).
+    // The DIB holds BGR, rows padded to 4 bytes.
     const int stride = (w * 3 + 3) & ~3;
-    std::string raw;
+    std::vector<uint32_t> rgb(static_cast<size_t>(w) * hgt);
     for (int y = 0; y < hgt; ++y) {
-        raw += '\0';
         const uint8_t* row = static_cast<const uint8_t*>(bits) + y * stride;
-        for (int x = 0; x < w; ++x) {
-            raw += static_cast<char>(row[3 * x + 2]);
-            raw += static_cast<char>(row[3 * x + 1]);
-            raw += static_cast<char>(row[3 * x]);
-        }
+        for (int x = 0; x < w; ++x)
+            rgb[static_cast<size_t>(y) * w + x] =
+                (row[3 * x + 2] << 16) | (row[3 * x + 1] << 8) | row[3 * x];
     }
     DeleteObject(bmp);
-    std::string z = "\x78\x01";
-    uint32_t a = 1, b = 0;
-    for (unsigned char c : raw) {
-        a = (a + c) % 65521;
-        b = (b + a) % 65521;
-    }
-    for (size_t pos = 0; pos < raw.size() || raw.empty();) {
-        const size_t n = raw.size() - pos < 65535 ? raw.size() - pos : 65535;
-        z += static_cast<char>(pos + n == raw.size() ? 1 : 0);
-        z += static_cast<char>(n & 0xFF);
-        z += static_cast<char>(n >> 8);
-        z += static_cast<char>(~n & 0xFF);
-        z += static_cast<char>((~n >> 8) & 0xFF);
-        z.append(raw, pos, n);
-        pos += n;
-        if (raw.empty()) break;
-    }
-    Be32(z, (b << 16) | a);
-    std::string png = "\x89PNG\r\n\x1a\n";
-    std::string ihdr;
-    Be32(ihdr, static_cast<uint32_t>(w));
-    Be32(ihdr, static_cast<uint32_t>(hgt));
-    ihdr += std::string("\x08\x02\x00\x00\x00", 5);
-    Chunk(png, "IHDR", ihdr);
-    Chunk(png, "IDAT", z);
-    Chunk(png, "IEND", "");
-    FILE* f = _wfopen(path.c_str(), L"wb");
-    if (!f) return false;
-    const bool ok = fwrite(png.data(), 1, png.size(), f) == png.size();
-    return fclose(f) == 0 && ok;
+    return harness::SavePng(path, w, hgt, rgb);
 }
 
 } // namespace setdlg

@@ -4,7 +4,6 @@
 #include <windows.h>
 
 #include <commctrl.h>
-#include <windowsx.h>
 
 #include <initializer_list>
 
@@ -39,7 +38,9 @@ HWND List(HWND page) {
     return GetDlgItem(page, IDC_BTN_LIST);
 }
 
-void ShowRow(HWND page, ButtonPage* p, int row) {
+// The entry's texts; whether it is on.
+bool ShowEntry(HWND page, int row) {
+    ButtonPage* p = PageOf(page);
     const BtnSetEntry& e = p->list.entries[row];
     HWND list = List(page);
     uint32_t source = FlagField(e.Trigger, TrigSource);
@@ -54,19 +55,12 @@ void ShowRow(HWND page, ButtonPage* p, int row) {
     else
         LoadText(IDS_NONE, result, 129);
     ListSetCell(list, row, 2, result);
-    p->filling = true;
-    ListSetChecked(list, row, (e.Trigger & TrigEnabled) != 0);
-    p->filling = false;
+    return (e.Trigger & TrigEnabled) != 0;
 }
 
-void Refill(HWND page, ButtonPage* p, int select) {
-    HWND list = List(page);
-    p->filling = true;
-    ListResetRows(list, p->list.count);
-    for (int i = 0; i < p->list.count; ++i)
-        ShowRow(page, p, i);
-    p->filling = false;
-    ListSelectRow(list, select);
+void Refill(HWND page, int select) {
+    ButtonPage* p = PageOf(page);
+    ListRefill(page, List(page), p->list.count, select, ShowEntry, &p->filling);
     EnableWindow(GetDlgItem(page, IDC_RUL_NEW), ButtonListCanAdd(p->list));
 }
 
@@ -75,54 +69,46 @@ bool Edit(HWND page, BtnSetEntry* e) {
                            reinterpret_cast<LPARAM>(e)) == IDOK;
 }
 
-void Command(HWND page, ButtonPage* p, int id) {
-    int sel = ListSelectedRow(List(page));
-    switch (id) {
-    case IDC_RUL_EDIT:
-        if (sel >= 0) {
-            BtnSetEntry e = p->list.entries[sel];
-            if (Edit(page, &e)) {
-                p->list.entries[sel] = e;
-                Refill(page, p, sel);
-            }
-        }
-        break;
-    case IDC_RUL_NEW: {
-        if (!ButtonListCanAdd(p->list)) break;
-        BtnSetEntry e = kNewButtonEntry;
-        if (Edit(page, &e)) Refill(page, p, ButtonListInsert(&p->list, sel, e));
-        break;
-    }
-    case IDC_RUL_DELETE:
-        if (sel >= 0) Refill(page, p, ButtonListDelete(&p->list, sel));
-        break;
-    case IDC_RUL_UP:
-    case IDC_RUL_DOWN:
-        if (sel >= 0) Refill(page, p, ButtonListMove(&p->list, sel, id == IDC_RUL_UP ? -1 : +1));
-        break;
+void EditEntry(HWND page, int row) {
+    ButtonPage* p = PageOf(page);
+    BtnSetEntry e = p->list.entries[row];
+    if (Edit(page, &e)) {
+        p->list.entries[row] = e;
+        Refill(page, row);
     }
 }
 
+int AddEntry(HWND page, int sel) {
+    ButtonPage* p = PageOf(page);
+    if (!ButtonListCanAdd(p->list)) return -1;
+    BtnSetEntry e = kNewButtonEntry;
+    return Edit(page, &e) ? ButtonListInsert(&p->list, sel, e) : -1;
+}
+
+void CheckEntry(HWND page, int row, bool checked) {
+    ButtonPage* p = PageOf(page);
+    if (row < 0 || row >= p->list.count) return;
+    uint32_t& trigger = p->list.entries[row].Trigger;
+    trigger = checked ? trigger | TrigEnabled : trigger & ~TrigEnabled;
+}
+
+const ListPageRows kRows = {
+    EditEntry,
+    AddEntry,
+    [](HWND page, int row) { return ButtonListDelete(&PageOf(page)->list, row); },
+    [](HWND page, int row, int by) { return ButtonListMove(&PageOf(page)->list, row, by); },
+    CheckEntry,
+    Refill,
+};
+
 void Notified(HWND page, ButtonPage* p, NMHDR* n) {
     if (n->idFrom != IDC_BTN_LIST) return;
-    if (n->code == LVN_ITEMCHANGED) {
-        auto* c = reinterpret_cast<NMLISTVIEW*>(n);
-        bool checked = false;
-        if (p->filling || c->iItem < 0 || c->iItem >= p->list.count ||
-            !ListCheckChanged(c, &checked))
-            return;
-        uint32_t& trigger = p->list.entries[c->iItem].Trigger;
-        trigger = checked ? trigger | TrigEnabled : trigger & ~TrigEnabled;
-    } else if (n->code == LVN_KEYDOWN) {
-        int id = ListKeyCommand(reinterpret_cast<NMLVKEYDOWN*>(n), IDC_RUL_NEW, IDC_RUL_DELETE,
-                                IDC_RUL_EDIT);
-        if (id) PostMessageW(page, WM_COMMAND, static_cast<WPARAM>(id), 0);
-    } else if (n->code == NM_DBLCLK) {
-        PostMessageW(page, WM_COMMAND, IDC_RUL_EDIT, 0);
-    } else if (n->code == LVN_COLUMNCLICK && reinterpret_cast<NMLISTVIEW*>(n)->iSubItem == 0) {
+    if (n->code == LVN_COLUMNCLICK && reinterpret_cast<NMLISTVIEW*>(n)->iSubItem == 0) {
         // The sorted order is the order the remapper tries the entries in.
         SortButtonList(&p->list);
-        Refill(page, p, -1);
+        Refill(page, -1);
+    } else {
+        ListPageNotified(page, kRows, n, p->filling);
     }
 }
 
@@ -139,17 +125,14 @@ BOOL Init(HWND page) {
     LoadText(IDS_BUTTON_SOURCES, p->sources, 129);
     p->sourceCount = SplitLines(p->sources, p->sourceNames, 8);
     SetUpHotkeyField(GetDlgItem(page, IDC_BTN_HOTKEY), g_Settings.Hotkey[HkMouseBtn]);
-    HWND list = List(page);
-    SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
-                 LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP);
-    AddListColumns(list, IDS_BUTTON_COLUMNS, 3);
+    SetUpCheckList(List(page), IDS_BUTTON_COLUMNS, 3);
     p->list.count =
         static_cast<int>(g_Settings.SetNum < kBtnSetMax ? g_Settings.SetNum : kBtnSetMax);
     for (int i = 0; i < p->list.count; ++i) {
         p->list.entries[i] = g_Settings.Entry[i];
         p->list.origin[i] = g_Settings.EntryOrigin[i];
     }
-    Refill(page, p, -1);
+    Refill(page, -1);
     CheckDlgButton(page, IDC_BTN_ATSTART,
                    (g_Settings.BtnFlag & BtnRemapAtStart) ? BST_CHECKED : BST_UNCHECKED);
     ShowIfSet(page, IDC_BTN_WHEELTOPOINT, g_Settings.BtnFlag & BtnWheelToPoint);
@@ -283,11 +266,9 @@ INT_PTR CALLBACK ButtonEntryProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
             return TRUE;
         }
         return FALSE;
-    case WM_RBUTTONDBLCLK: {
-        POINT at{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-        RevealHiddenControl(dlg, at, 0);
+    case WM_RBUTTONDBLCLK:
+        RevealHiddenControl(dlg, lp, 0);
         return TRUE;
-    }
     case WM_DESTROY:
         RemoveWindowSubclass(GetDlgItem(dlg, IdcTrigResult), ResultFieldProc, 1);
         return FALSE;
@@ -303,16 +284,14 @@ INT_PTR CALLBACK ButtonPageProc(HWND page, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_COMMAND:
         if (LOWORD(wp) == IDOK && lp == 0) return Ok(page, p);
         if (LOWORD(wp) == IDCANCEL && lp == 0) return PageAnswer(page, 1);
-        Command(page, p, LOWORD(wp));
+        ListPageCommand(page, List(page), kRows, LOWORD(wp));
         return TRUE;
     case WM_NOTIFY:
         Notified(page, p, reinterpret_cast<NMHDR*>(lp));
         return FALSE;
-    case WM_RBUTTONDBLCLK: {
-        POINT at{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-        RevealHiddenControl(page, at, 0);
+    case WM_RBUTTONDBLCLK:
+        RevealHiddenControl(page, lp, 0);
         return TRUE;
-    }
     case WM_DESTROY:
         SetWindowLongPtrW(page, GWLP_USERDATA, 0);
         HeapFree(GetProcessHeap(), 0, p);

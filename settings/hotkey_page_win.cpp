@@ -2,8 +2,6 @@
 // duplicate combinations and ones another program holds, when the user wants to correct them.
 #include <windows.h>
 
-#include <windowsx.h>
-
 #include <initializer_list>
 
 #include "common/wndpoint.h"
@@ -56,8 +54,7 @@ INT_PTR CALLBACK HotkeyPageProc(HWND page, UINT msg, WPARAM wp, LPARAM lp) {
         return FALSE;
     case WM_RBUTTONDBLCLK: {
         // Geometry alone finds the hidden execution hotkeys.
-        POINT at{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-        RevealHiddenControl(page, at, WFP_NOHITTEST);
+        RevealHiddenControl(page, lp, WFP_NOHITTEST);
         // A label and its field appear together: one double click is enough for either.
         const int pairs[2][2] = {{IDC_HK_EXEC1_LABEL, kFields[HkExec1]},
                                  {IDC_HK_EXEC2_LABEL, kFields[HkExec2]}};

@@ -36,4 +36,34 @@ void ListResetRows(HWND list, int count);
 bool ListCheckChanged(const NMLISTVIEW* change, bool* checked);
 // The page command a key in the list stands for: Insert new, Delete delete, F2 edit; 0 else.
 int ListKeyCommand(const NMLVKEYDOWN* key, int newId, int deleteId, int editId);
+// A list of rows with check boxes, selected whole, with tips, and the columns of string textId.
+void SetUpCheckList(HWND list, UINT textId, int maxColumns);
+
+// Shows the row again: show sets its texts and tells whether it is checked. *filling is true
+// while its check box is set, so that the change is not taken for the user's.
+void ListShowRow(HWND page, HWND list, int row, bool (*show)(HWND page, int row), bool* filling);
+// All rows anew, `count` of them, each shown so; then `select` is selected (-1: none).
+void ListRefill(HWND page, HWND list, int count, int select, bool (*show)(HWND page, int row),
+                bool* filling);
+
+// ---- a list page: a check list of the page's own rows and its buttons New, Edit, Delete, Up
+// and Down (IDC_RUL_*); the rule pages and the mouse-button page ----
+struct ListPageRows {
+    // Edits the row and shows the result.
+    void (*edit)(HWND page, int row);
+    // Makes a new row before `sel` (-1: at the end); the new row, -1 for none.
+    int (*add)(HWND page, int sel);
+    // Each returns the row to select after the change.
+    int (*remove)(HWND page, int row);
+    int (*move)(HWND page, int row, int by);
+    // The user turned the row's check box on or off.
+    void (*check)(HWND page, int row, bool checked);
+    // Shows every row anew and selects one (-1: none).
+    void (*refill)(HWND page, int select);
+};
+// A button's command on the list's selected row; other commands do nothing.
+void ListPageCommand(HWND page, HWND list, const ListPageRows& rows, int id);
+// A notification of the list: a key or a double click is posted to the page as its command; a
+// check box the user changed, outside a refill, goes to rows.check. Others do nothing.
+void ListPageNotified(HWND page, const ListPageRows& rows, const NMHDR* n, bool filling);
 #endif

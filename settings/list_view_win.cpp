@@ -1,6 +1,7 @@
 #include "settings/list_view.h"
 
 #include "settings/app_win.h"
+#include "settings/resource_pages.h"
 
 void AddListColumns(HWND list, UINT textId, int max) {
     wchar_t text[129];
@@ -75,4 +76,62 @@ int ListKeyCommand(const NMLVKEYDOWN* key, int newId, int deleteId, int editId) 
         return editId;
     }
     return 0;
+}
+
+void SetUpCheckList(HWND list, UINT textId, int maxColumns) {
+    SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
+                 LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP);
+    AddListColumns(list, textId, maxColumns);
+}
+
+void ListShowRow(HWND page, HWND list, int row, bool (*show)(HWND page, int row), bool* filling) {
+    const bool checked = show(page, row);
+    *filling = true;
+    ListSetChecked(list, row, checked);
+    *filling = false;
+}
+
+void ListRefill(HWND page, HWND list, int count, int select, bool (*show)(HWND page, int row),
+                bool* filling) {
+    *filling = true;
+    ListResetRows(list, count);
+    for (int i = 0; i < count; ++i)
+        ListShowRow(page, list, i, show, filling);
+    *filling = false;
+    ListSelectRow(list, select);
+}
+
+void ListPageCommand(HWND page, HWND list, const ListPageRows& rows, int id) {
+    const int sel = ListSelectedRow(list);
+    switch (id) {
+    case IDC_RUL_EDIT:
+        if (sel >= 0) rows.edit(page, sel);
+        break;
+    case IDC_RUL_NEW: {
+        const int at = rows.add(page, sel);
+        if (at >= 0) rows.refill(page, at);
+        break;
+    }
+    case IDC_RUL_DELETE:
+        if (sel >= 0) rows.refill(page, rows.remove(page, sel));
+        break;
+    case IDC_RUL_UP:
+    case IDC_RUL_DOWN:
+        if (sel >= 0) rows.refill(page, rows.move(page, sel, id == IDC_RUL_UP ? -1 : +1));
+        break;
+    }
+}
+
+void ListPageNotified(HWND page, const ListPageRows& rows, const NMHDR* n, bool filling) {
+    if (n->code == LVN_ITEMCHANGED) {
+        const auto* c = reinterpret_cast<const NMLISTVIEW*>(n);
+        bool checked = false;
+        if (!filling && ListCheckChanged(c, &checked)) rows.check(page, c->iItem, checked);
+    } else if (n->code == LVN_KEYDOWN) {
+        const int id = ListKeyCommand(reinterpret_cast<const NMLVKEYDOWN*>(n), IDC_RUL_NEW,
+                                      IDC_RUL_DELETE, IDC_RUL_EDIT);
+        if (id) PostMessageW(page, WM_COMMAND, static_cast<WPARAM>(id), 0);
+    } else if (n->code == NM_DBLCLK) {
+        PostMessageW(page, WM_COMMAND, IDC_RUL_EDIT, 0);
+    }
 }

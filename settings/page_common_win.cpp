@@ -1,8 +1,11 @@
 // Shared page mechanisms over Win32 controls.
 #include "settings/page_common_win.h"
 
+#include <windowsx.h>
+
 #include "common/wndutil.h"
 #include "settings/app_win.h"
+#include "settings/frame_win.h"
 
 void LoadChecks(HWND page, const CheckBit* table, int n) {
     for (int i = 0; i < n; ++i) {
@@ -50,8 +53,8 @@ int FillComboFromString(HWND combo, HINSTANCE module, UINT id) {
     return n;
 }
 
-void RevealHiddenControl(HWND page, POINT client, UINT flags) {
-    POINT screen = client;
+void RevealHiddenControl(HWND page, LPARAM click, UINT flags) {
+    POINT screen{GET_X_LPARAM(click), GET_Y_LPARAM(click)};
     ClientToScreen(page, &screen);
     HWND h = WndFromPointEx(page, screen, nullptr, flags);
     if (h && h != page) ShowWindow(h, SW_SHOWNA);
@@ -99,4 +102,39 @@ int NumberBarPos(HWND bar) {
     si.fMask = SIF_POS;
     GetScrollInfo(bar, SB_CTL, &si);
     return si.nPos;
+}
+
+void SetNumberLabel(HWND page, int labelId, UINT formatId, int value) {
+    wchar_t text[32], format[16];
+    LoadText(formatId, format, 16);
+    wsprintfW(text, format, value);
+    SetDlgItemTextW(page, labelId, text);
+}
+
+INT_PTR StoredPageProc(HWND page, UINT msg, WPARAM wp, LPARAM lp, const StoredPage& kind) {
+    switch (msg) {
+    case WM_INITDIALOG:
+        kind.init(page);
+        return TRUE;
+    case WM_COMMAND:
+        if (lp == 0 && (wp == IDOK || wp == IDCANCEL)) {
+            if (wp == IDOK) kind.store(page);
+            return PageAnswer(page, 1);
+        }
+        if (kind.command) kind.command(page, wp);
+        return FALSE;
+    case WM_HSCROLL:
+        if (!kind.hscroll) return FALSE;
+        kind.hscroll(page, reinterpret_cast<HWND>(lp), LOWORD(wp));
+        return TRUE;
+    case WM_VSCROLL:
+        if (!kind.spinnerId) return FALSE;
+        if (reinterpret_cast<HWND>(lp) == GetDlgItem(page, kind.spinnerId))
+            SpinEdit(page, LOWORD(wp), reinterpret_cast<HWND>(lp), kind.editId);
+        return TRUE;
+    case WM_RBUTTONDBLCLK:
+        RevealHiddenControl(page, lp, 0);
+        return TRUE;
+    }
+    return FALSE;
 }

@@ -175,31 +175,18 @@ void ApplyStartup(HWND page, ApplyReport* report) {
     ReportApply(report, ok, what);
 }
 
+void Command(HWND page, WPARAM wp) {
+    if (LOWORD(wp) == IDC_OTH_VOLSTEP && HIWORD(wp) == EN_KILLFOCUS) ClampStepEdit(page);
+}
+
+const StoredPage kPage = {Init, Store, Command, nullptr, IDC_OTH_VOLSPIN, IDC_OTH_VOLSTEP};
+
 } // namespace
 
 INT_PTR CALLBACK OtherPageProc(HWND page, UINT msg, WPARAM wp, LPARAM lp) {
-    switch (msg) {
-    case WM_INITDIALOG:
-        Init(page);
-        return TRUE;
-    case WM_COMMAND:
-        if (lp == 0 && (wp == IDOK || wp == IDCANCEL)) {
-            if (wp == IDOK) Store(page);
-            return PageAnswer(page, 1);
-        }
-        if (LOWORD(wp) == IDC_OTH_VOLSTEP && HIWORD(wp) == EN_KILLFOCUS) ClampStepEdit(page);
-        return FALSE;
-    case PGM_APPLY:
+    if (msg == PGM_APPLY) {
         ApplyStartup(page, reinterpret_cast<ApplyReport*>(lp));
         return TRUE;
-    case WM_VSCROLL:
-        if (reinterpret_cast<HWND>(lp) == GetDlgItem(page, IDC_OTH_VOLSPIN))
-            SpinEdit(page, LOWORD(wp), reinterpret_cast<HWND>(lp), IDC_OTH_VOLSTEP);
-        return TRUE;
-    case WM_RBUTTONDBLCLK:
-        RevealHiddenControl(page, {static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))},
-                            0);
-        return TRUE;
     }
-    return FALSE;
+    return StoredPageProc(page, msg, wp, lp, kPage);
 }

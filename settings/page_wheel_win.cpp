@@ -11,13 +11,12 @@ namespace {
 
 void ShowResetLabel(HWND page) {
     const int pos = NumberBarPos(GetDlgItem(page, IDC_WHL_RESETTIME));
-    wchar_t text[32], format[16];
-    if (pos == 0) {
-        LoadText(IDS_NO_TIME, text, 32);
-    } else {
-        LoadText(IDS_MS_FORMAT, format, 16);
-        wsprintfW(text, format, 100 * pos);
+    if (pos) {
+        SetNumberLabel(page, IDC_WHL_RESETLABEL, IDS_MS_FORMAT, 100 * pos);
+        return;
     }
+    wchar_t text[32];
+    LoadText(IDS_NO_TIME, text, 32);
     SetDlgItemTextW(page, IDC_WHL_RESETLABEL, text);
 }
 
@@ -70,48 +69,38 @@ void Store(HWND page) {
                     NumberBarPos(GetDlgItem(page, IDC_WHL_RESETTIME)));
 }
 
+void Command(HWND page, WPARAM wp) {
+    if (HIWORD(wp) == BN_CLICKED) {
+        switch (LOWORD(wp)) {
+        case IDC_WHL_TOVSCROLL:
+        case IDC_WHL_VBARDETECT:
+            AxisClicked(page, IDC_WHL_VLINES, IDC_WHL_TOVSCROLL, IDC_WHL_VBARDETECT);
+            break;
+        case IDC_WHL_SHIFTHSCROLL:
+        case IDC_WHL_HBARDETECT:
+            AxisClicked(page, IDC_WHL_HCOLUMNS, IDC_WHL_SHIFTHSCROLL, IDC_WHL_HBARDETECT);
+            break;
+        }
+    } else if (HIWORD(wp) == CBN_SELCHANGE) {
+        if (LOWORD(wp) == IDC_WHL_VLINES)
+            AxisNone(page, IDC_WHL_VLINES, IDC_WHL_TOVSCROLL, IDC_WHL_VBARDETECT,
+                     IDC_WHL_SHIFTHSCROLL);
+        else if (LOWORD(wp) == IDC_WHL_HCOLUMNS)
+            AxisNone(page, IDC_WHL_HCOLUMNS, IDC_WHL_SHIFTHSCROLL, IDC_WHL_HBARDETECT,
+                     IDC_WHL_TOVSCROLL);
+    }
+}
+
+void HScroll(HWND page, HWND bar, int request) {
+    if (bar != GetDlgItem(page, IDC_WHL_RESETTIME)) return;
+    StepNumberBar(bar, request);
+    ShowResetLabel(page);
+}
+
+const StoredPage kPage = {Init, Store, Command, HScroll, 0, 0};
+
 } // namespace
 
 INT_PTR CALLBACK WheelPageProc(HWND page, UINT msg, WPARAM wp, LPARAM lp) {
-    switch (msg) {
-    case WM_INITDIALOG:
-        Init(page);
-        return TRUE;
-    case WM_COMMAND:
-        if (lp == 0 && (wp == IDOK || wp == IDCANCEL)) {
-            if (wp == IDOK) Store(page);
-            return PageAnswer(page, 1);
-        }
-        if (HIWORD(wp) == BN_CLICKED) {
-            switch (LOWORD(wp)) {
-            case IDC_WHL_TOVSCROLL:
-            case IDC_WHL_VBARDETECT:
-                AxisClicked(page, IDC_WHL_VLINES, IDC_WHL_TOVSCROLL, IDC_WHL_VBARDETECT);
-                break;
-            case IDC_WHL_SHIFTHSCROLL:
-            case IDC_WHL_HBARDETECT:
-                AxisClicked(page, IDC_WHL_HCOLUMNS, IDC_WHL_SHIFTHSCROLL, IDC_WHL_HBARDETECT);
-                break;
-            }
-        } else if (HIWORD(wp) == CBN_SELCHANGE) {
-            if (LOWORD(wp) == IDC_WHL_VLINES)
-                AxisNone(page, IDC_WHL_VLINES, IDC_WHL_TOVSCROLL, IDC_WHL_VBARDETECT,
-                         IDC_WHL_SHIFTHSCROLL);
-            else if (LOWORD(wp) == IDC_WHL_HCOLUMNS)
-                AxisNone(page, IDC_WHL_HCOLUMNS, IDC_WHL_SHIFTHSCROLL, IDC_WHL_HBARDETECT,
-                         IDC_WHL_TOVSCROLL);
-        }
-        return FALSE;
-    case WM_HSCROLL:
-        if (reinterpret_cast<HWND>(lp) == GetDlgItem(page, IDC_WHL_RESETTIME)) {
-            StepNumberBar(reinterpret_cast<HWND>(lp), LOWORD(wp));
-            ShowResetLabel(page);
-        }
-        return TRUE;
-    case WM_RBUTTONDBLCLK:
-        RevealHiddenControl(page, {static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))},
-                            0);
-        return TRUE;
-    }
-    return FALSE;
+    return StoredPageProc(page, msg, wp, lp, kPage);
 }

@@ -17,10 +17,7 @@ bool g_previewing;
 bool g_frameWasLayered;
 
 void ShowAlphaLabel(HWND page, int bar, int label) {
-    wchar_t text[32], format[16];
-    LoadText(IDS_PERCENT_FORMAT, format, 16);
-    wsprintfW(text, format, 10 * NumberBarPos(GetDlgItem(page, bar)));
-    SetDlgItemTextW(page, label, text);
+    SetNumberLabel(page, label, IDS_PERCENT_FORMAT, 10 * NumberBarPos(GetDlgItem(page, bar)));
 }
 
 void SnapChanged(HWND page) {
@@ -90,57 +87,40 @@ void Preview(HWND page, int request, int pos) {
     }
 }
 
+void Command(HWND page, WPARAM wp) {
+    if (HIWORD(wp) != BN_CLICKED) return;
+    switch (LOWORD(wp)) {
+    case IDC_WND_SNAP:
+        SnapChanged(page);
+        break;
+    case IDC_WND_WHEELALPHA:
+        EnableControl(page, IDC_WND_TEMPALPHA, !IsChecked(page, IDC_WND_WHEELALPHA));
+        break;
+    case IDC_WND_MOVEALPHA:
+    case IDC_WND_SIZEALPHA:
+        AlphaChanged(page);
+        break;
+    case IDC_WND_SNAPRGN:
+        EnableControl(page, IDC_WND_NOSNAPRGNCLIENT, IsChecked(page, IDC_WND_SNAPRGN));
+        break;
+    }
+}
+
+void HScroll(HWND page, HWND bar, int request) {
+    const bool initial = bar == GetDlgItem(page, IDC_WND_INITALPHA);
+    if (!initial && bar != GetDlgItem(page, IDC_WND_ALPHA)) return;
+    const int pos = StepNumberBar(bar, request);
+    if (initial)
+        ShowAlphaLabel(page, IDC_WND_INITALPHA, IDC_WND_INITALPHALABEL);
+    else
+        ShowAlphaLabel(page, IDC_WND_ALPHA, IDC_WND_ALPHALABEL);
+    Preview(page, request, pos);
+}
+
+const StoredPage kPage = {Init, Store, Command, HScroll, IDC_WND_SNAPSPIN, IDC_WND_SNAPPIXELS};
+
 } // namespace
 
 INT_PTR CALLBACK WindowPageProc(HWND page, UINT msg, WPARAM wp, LPARAM lp) {
-    switch (msg) {
-    case WM_INITDIALOG:
-        Init(page);
-        return TRUE;
-    case WM_COMMAND:
-        if (lp == 0 && (wp == IDOK || wp == IDCANCEL)) {
-            if (wp == IDOK) Store(page);
-            return PageAnswer(page, 1);
-        }
-        if (HIWORD(wp) == BN_CLICKED) {
-            switch (LOWORD(wp)) {
-            case IDC_WND_SNAP:
-                SnapChanged(page);
-                break;
-            case IDC_WND_WHEELALPHA:
-                EnableControl(page, IDC_WND_TEMPALPHA, !IsChecked(page, IDC_WND_WHEELALPHA));
-                break;
-            case IDC_WND_MOVEALPHA:
-            case IDC_WND_SIZEALPHA:
-                AlphaChanged(page);
-                break;
-            case IDC_WND_SNAPRGN:
-                EnableControl(page, IDC_WND_NOSNAPRGNCLIENT, IsChecked(page, IDC_WND_SNAPRGN));
-                break;
-            }
-        }
-        return FALSE;
-    case WM_HSCROLL: {
-        HWND bar = reinterpret_cast<HWND>(lp);
-        const bool initial = bar == GetDlgItem(page, IDC_WND_INITALPHA);
-        if (initial || bar == GetDlgItem(page, IDC_WND_ALPHA)) {
-            const int pos = StepNumberBar(bar, LOWORD(wp));
-            if (initial)
-                ShowAlphaLabel(page, IDC_WND_INITALPHA, IDC_WND_INITALPHALABEL);
-            else
-                ShowAlphaLabel(page, IDC_WND_ALPHA, IDC_WND_ALPHALABEL);
-            Preview(page, LOWORD(wp), pos);
-        }
-        return TRUE;
-    }
-    case WM_VSCROLL:
-        if (reinterpret_cast<HWND>(lp) == GetDlgItem(page, IDC_WND_SNAPSPIN))
-            SpinEdit(page, LOWORD(wp), reinterpret_cast<HWND>(lp), IDC_WND_SNAPPIXELS);
-        return TRUE;
-    case WM_RBUTTONDBLCLK:
-        RevealHiddenControl(page, {static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))},
-                            0);
-        return TRUE;
-    }
-    return FALSE;
+    return StoredPageProc(page, msg, wp, lp, kPage);
 }

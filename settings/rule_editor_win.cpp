@@ -610,11 +610,9 @@ INT_PTR CALLBACK EditorProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
             return TRUE;
         }
         return FALSE;
-    case WM_RBUTTONDBLCLK: {
-        POINT at{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-        RevealHiddenControl(dlg, at, 0);
+    case WM_RBUTTONDBLCLK:
+        RevealHiddenControl(dlg, lp, 0);
         return TRUE;
-    }
     case WM_DESTROY:
         StopPicking(dlg, e);
         SetWindowLongPtrW(dlg, GWLP_USERDATA, 0);

@@ -5,7 +5,6 @@
 #include <windows.h>
 
 #include <commctrl.h>
-#include <windowsx.h>
 
 #include <initializer_list>
 
@@ -67,7 +66,9 @@ HWND List(HWND page) {
     return GetDlgItem(page, IDC_RUL_LIST);
 }
 
-void ShowRow(HWND page, RulePage* p, int row) {
+// The rule's texts; whether it is in use.
+bool ShowRule(HWND page, int row) {
+    RulePage* p = PageOf(page);
     const RuleItem& r = *p->list.items[row];
     HWND list = List(page);
     ListSetCell(list, row, 0, r.title);
@@ -79,21 +80,15 @@ void ShowRow(HWND page, RulePage* p, int row) {
         if (r.id != -1 && (r.id || (r.flags & kRuleMatchId))) wsprintfW(id, L"%d", r.id);
         ListSetCell(list, row, 3, id);
     }
-    p->filling = true;
-    ListSetChecked(list, row, (r.flags & kRuleInUse) != 0);
-    p->filling = false;
+    return (r.flags & kRuleInUse) != 0;
 }
 
 // The rows from the list, after any change of order or count.
-void Refill(HWND page, RulePage* p, int select) {
+void Refill(HWND page, int select) {
+    RulePage* p = PageOf(page);
     HWND list = List(page);
     SendMessageW(list, WM_SETREDRAW, FALSE, 0);
-    p->filling = true;
-    ListResetRows(list, p->list.count);
-    for (int i = 0; i < p->list.count; ++i)
-        ShowRow(page, p, i);
-    p->filling = false;
-    ListSelectRow(list, select);
+    ListRefill(page, list, p->list.count, select, ShowRule, &p->filling);
     SendMessageW(list, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(list, nullptr, TRUE);
 }
@@ -124,7 +119,7 @@ void Load(HWND page, RulePage* p) {
         HeapFreeBytes(text);
     }
     RememberFile(p);
-    Refill(page, p, -1);
+    Refill(page, -1);
     if (p->refused) {
         for (int id : {IDC_RUL_LIST, IDC_RUL_EDIT, IDC_RUL_NEW, IDC_RUL_DELETE, IDC_RUL_UP,
                        IDC_RUL_DOWN})
@@ -199,62 +194,50 @@ bool Edit(HWND page, RulePage* p, RuleItem* item) {
     return RunRuleEditor(page, &args) == IDOK;
 }
 
-void Command(HWND page, RulePage* p, int id) {
-    int sel = ListSelectedRow(List(page));
-    switch (id) {
-    case IDC_RUL_EDIT: {
-        if (sel < 0) return;
-        RuleItem item = *p->list.items[sel];
-        if (Edit(page, p, &item) && RuleListReplace(&p->list, sel, item)) {
-            ShowRow(page, p, sel);
-            ListSelectRow(List(page), sel);
-        }
-        break;
+void EditRule(HWND page, int row) {
+    RulePage* p = PageOf(page);
+    RuleItem item = *p->list.items[row];
+    if (Edit(page, p, &item) && RuleListReplace(&p->list, row, item)) {
+        ListShowRow(page, List(page), row, ShowRule, &p->filling);
+        ListSelectRow(List(page), row);
     }
-    case IDC_RUL_NEW: {
-        int at = -1;
-        if (GetKeyState(VK_CONTROL) < 0 && sel >= 0) {
-            at = RuleListInsert(&p->list, sel, *p->list.items[sel]);
-        } else {
-            wchar_t title[kRuleTextCap];
-            LoadText(IDS_NEW_RULE, title, kRuleTextCap);
-            RuleItem item =
-                NewRuleItem(p->kind->kind, GetKeyState(VK_SHIFT) < 0, g_Settings.WheelFlag, title);
-            if (Edit(page, p, &item)) at = RuleListInsert(&p->list, sel, item);
-        }
-        if (at >= 0) Refill(page, p, at);
-        break;
-    }
-    case IDC_RUL_DELETE:
-        if (sel >= 0) Refill(page, p, RuleListDelete(&p->list, sel));
-        break;
-    case IDC_RUL_UP:
-    case IDC_RUL_DOWN:
-        if (sel >= 0) Refill(page, p, RuleListMove(&p->list, sel, id == IDC_RUL_UP ? -1 : +1));
-        break;
-    case IDC_RUL_APPLY:
-        Write(page, p, nullptr);
-        SetFocus(List(page));
-        break;
-    }
+}
+
+// Ctrl copies the selected rule; Shift starts a wheel rule from the page's settings.
+int AddRule(HWND page, int sel) {
+    RulePage* p = PageOf(page);
+    if (GetKeyState(VK_CONTROL) < 0 && sel >= 0)
+        return RuleListInsert(&p->list, sel, *p->list.items[sel]);
+    wchar_t title[kRuleTextCap];
+    LoadText(IDS_NEW_RULE, title, kRuleTextCap);
+    RuleItem item =
+        NewRuleItem(p->kind->kind, GetKeyState(VK_SHIFT) < 0, g_Settings.WheelFlag, title);
+    return Edit(page, p, &item) ? RuleListInsert(&p->list, sel, item) : -1;
+}
+
+void CheckRule(HWND page, int row, bool checked) {
+    RulePage* p = PageOf(page);
+    RuleListSetChecked(&p->list, row, checked);
     UpdateApply(page, p);
 }
 
-void Notified(HWND page, RulePage* p, NMHDR* n) {
-    if (n->idFrom != IDC_RUL_LIST) return;
-    if (n->code == LVN_ITEMCHANGED) {
-        auto* c = reinterpret_cast<NMLISTVIEW*>(n);
-        bool checked = false;
-        if (p->filling || !ListCheckChanged(c, &checked)) return;
-        RuleListSetChecked(&p->list, c->iItem, checked);
-        UpdateApply(page, p);
-    } else if (n->code == LVN_KEYDOWN) {
-        int id = ListKeyCommand(reinterpret_cast<NMLVKEYDOWN*>(n), IDC_RUL_NEW, IDC_RUL_DELETE,
-                                IDC_RUL_EDIT);
-        if (id) PostMessageW(page, WM_COMMAND, static_cast<WPARAM>(id), 0);
-    } else if (n->code == NM_DBLCLK) {
-        PostMessageW(page, WM_COMMAND, IDC_RUL_EDIT, 0);
+const ListPageRows kRows = {
+    EditRule,
+    AddRule,
+    [](HWND page, int row) { return RuleListDelete(&PageOf(page)->list, row); },
+    [](HWND page, int row, int by) { return RuleListMove(&PageOf(page)->list, row, by); },
+    CheckRule,
+    Refill,
+};
+
+void Command(HWND page, RulePage* p, int id) {
+    if (id == IDC_RUL_APPLY) {
+        Write(page, p, nullptr);
+        SetFocus(List(page));
+    } else {
+        ListPageCommand(page, List(page), kRows, id);
     }
+    UpdateApply(page, p);
 }
 
 BOOL Init(HWND page, const PageKind* kind) {
@@ -275,10 +258,7 @@ BOOL Init(HWND page, const PageKind* kind) {
             p->query = reinterpret_cast<WndPathQuery>(
                 reinterpret_cast<void*>(GetProcAddress(p->hookDll, "GetWndModuleNameW")));
     }
-    HWND list = List(page);
-    SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
-                 LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP);
-    AddListColumns(list, IDS_RULE_COLUMNS, kind->columns);
+    SetUpCheckList(List(page), IDS_RULE_COLUMNS, kind->columns);
     Load(page, p);
     return TRUE;
 }
@@ -298,13 +278,12 @@ INT_PTR RulePageProc(HWND page, UINT msg, WPARAM wp, LPARAM lp, const PageKind* 
         Write(page, p, reinterpret_cast<ApplyReport*>(lp));
         return TRUE;
     case WM_NOTIFY:
-        Notified(page, p, reinterpret_cast<NMHDR*>(lp));
+        if (reinterpret_cast<NMHDR*>(lp)->idFrom == IDC_RUL_LIST)
+            ListPageNotified(page, kRows, reinterpret_cast<NMHDR*>(lp), p->filling);
         return FALSE;
-    case WM_RBUTTONDBLCLK: {
-        POINT at{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-        RevealHiddenControl(page, at, 0);
+    case WM_RBUTTONDBLCLK:
+        RevealHiddenControl(page, lp, 0);
         return TRUE;
-    }
     case WM_DESTROY:
         RuleListFree(&p->list);
         HeapFreeBytes(p->seen);

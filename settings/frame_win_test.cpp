@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "common/instance_name_win.h"
 #include "common/notify.h"
 #include "settings/setdlg_fixture_win_test.h"
 #include "settings/startup.h"
@@ -18,17 +17,6 @@ namespace {
 
 constexpr char kDefaults[] =
     "[FLAGS]\r\nMainFlag=0x05030004\r\nWheelFlag=0x053F0BE9\r\nWndFlag=0x050A040D\r\nVolStep=5\r\n";
-
-// The main program's single-instance mutex, as if it ran.
-struct FakeMainProgram {
-    HANDLE mutex;
-    FakeMainProgram() {
-        wchar_t name[MAX_PATH];
-        mutex =
-            MainInstanceMutexName(name, MAX_PATH) ? CreateMutexW(nullptr, FALSE, name) : nullptr;
-    }
-    ~FakeMainProgram() { CloseHandle(mutex); }
-};
 
 MessageRecorder::RecPred From(DWORD tid) {
     return [tid](const MessageRecorder::Rec& r) { return r.lParam == static_cast<LPARAM>(tid); };

@@ -7,7 +7,6 @@
 
 #include <cstdio>
 
-#include "common/instance_name_win.h"
 #include "common/notify.h"
 
 namespace setdlg {
@@ -16,17 +15,6 @@ using namespace harness;
 
 constexpr int kList = 1162, kEdit = 1163, kNew = 1164, kDelete = 1165, kUp = 1166, kApply = 1168;
 constexpr int kPicker = 1177, kTitle = 1173, kFile = 1174, kClass = 1176, kBitness = 1161;
-
-// The main program's single-instance mutex, as if it ran, so the settings program posts.
-struct FakeMainProgram {
-    HANDLE mutex;
-    FakeMainProgram() {
-        wchar_t name[MAX_PATH];
-        mutex =
-            MainInstanceMutexName(name, MAX_PATH) ? CreateMutexW(nullptr, FALSE, name) : nullptr;
-    }
-    ~FakeMainProgram() { CloseHandle(mutex); }
-};
 
 class PagesTest : public SettingsProgram {
   protected:
@@ -83,6 +71,10 @@ class PagesTest : public SettingsProgram {
     HWND StartOnRulePage(int index, HWND* frame) {
         *frame = Start(std::to_wstring(index));
         return *frame ? PageOf(*frame, index) : nullptr;
+    }
+    // Clicks New on a rule page; the rule editor it opens, null when none appeared.
+    HWND OpenNewRule(HWND page) {
+        return ClickControl(GetDlgItem(page, kNew)) ? WaitEditor() : nullptr;
     }
     // Drags the picker icon onto (x, y), looks at the outline, and lets go.
     bool DragPicker(HWND editor, POINT to, const wchar_t* shot) {

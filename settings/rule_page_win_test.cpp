@@ -31,18 +31,17 @@ using RulePages = PagesTest;
 TEST_F(RulePages, OkWithoutChangesLeavesTheFilesByteForByte) {
     ASSERT_TRUE(dir.Write(L"MapFlag.ini", kWheelRules));
     ASSERT_TRUE(dir.Write(L"MapWnd.ini", "; only a comment\r\nEdit\r\n"));
-    HWND frame = Start(L"3");
-    ASSERT_TRUE(frame);
-    HWND page = PageOf(frame, 3);
+    HWND frame = nullptr;
+    HWND page = StartOnRulePage(3, &frame);
     ASSERT_TRUE(page);
-    EXPECT_EQ(SendMessageW(GetDlgItem(page, kList), LVM_GETITEMCOUNT, 0, 0), 4);
+    EXPECT_EQ(RowCount(page), 4);
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, kApply)));
     Shot(frame, L"page3_wheel_rules.png");
     // Page 4 shown too: both pages take part in OK, and neither file changed.
     SendMessageW(GetDlgItem(frame, kTabId), TCM_SETCURFOCUS, 4, 0);
     HWND page4 = PageOf(frame, 4);
     ASSERT_TRUE(page4);
-    EXPECT_EQ(SendMessageW(GetDlgItem(page4, kList), LVM_GETITEMCOUNT, 0, 0), 1);
+    EXPECT_EQ(RowCount(page4), 1);
     Shot(frame, L"page4_window_rules.png");
     EXPECT_EQ(Leave(frame, IDOK), 1u);
     EXPECT_EQ(dir.Read(L"MapFlag.ini"), kWheelRules);
@@ -51,11 +50,10 @@ TEST_F(RulePages, OkWithoutChangesLeavesTheFilesByteForByte) {
 
 TEST_F(RulePages, TemplateBecomesTheRuleFile) {
     ASSERT_TRUE(dir.Write(L"InitWnd.ini", "; template\r\n0x0041|0x00008000|0|t|-1||4|Edit\r\n"));
-    HWND frame = Start(L"4");
-    ASSERT_TRUE(frame);
-    HWND page = PageOf(frame, 4);
+    HWND frame = nullptr;
+    HWND page = StartOnRulePage(4, &frame);
     ASSERT_TRUE(page);
-    EXPECT_EQ(SendMessageW(GetDlgItem(page, kList), LVM_GETITEMCOUNT, 0, 0), 1);
+    EXPECT_EQ(RowCount(page), 1);
     EXPECT_EQ(Leave(frame, IDCANCEL), 2u);
     EXPECT_EQ(dir.Read(L"MapWnd.ini"), dir.Read(L"InitWnd.ini")) << "copied even when cancelled";
 }
@@ -81,15 +79,14 @@ TEST_F(RulePages, ShippedTemplateKeepsItsComments) {
     const std::string tmpl = ReadTemplate("InitFlag.ini");
     ASSERT_FALSE(tmpl.empty());
     ASSERT_TRUE(dir.Write(L"InitFlag.ini", tmpl));
-    HWND frame = Start(L"3");
-    ASSERT_TRUE(frame);
-    HWND page = PageOf(frame, 3);
+    HWND frame = nullptr;
+    HWND page = StartOnRulePage(3, &frame);
     ASSERT_TRUE(page);
     EXPECT_EQ(dir.Read(L"MapFlag.ini"), tmpl);
     ASSERT_TRUE(SelectRow(page, 1));
     ASSERT_TRUE(ClickControl(GetDlgItem(page, kDelete)));
     ASSERT_TRUE(WaitUntil(
-        [&] { return SendMessageW(GetDlgItem(page, kList), LVM_GETITEMCOUNT, 0, 0) == 5; }, kWait));
+        [&] { return RowCount(page) == 5; }, kWait));
     EXPECT_EQ(Leave(frame, IDOK), 1u);
     // The second rule and the comment line right above it are gone; nothing else changed.
     const size_t second = tmpl.find("\r\n0x", tmpl.find("\r\n0x") + 2) + 2;
@@ -106,9 +103,8 @@ TEST_F(RulePages, ReorderApplyDeleteAreSavedInOrder) {
         "0x0041|0|0|A|-1||1|A\r\n; about B\r\n0x0041|0|0|B|-1||1|B\r\n0x0041|0|0|C|-1||1|C\r\n"));
     FakeMainProgram main;
     MessageRecorder rec(notifyMsg);
-    HWND frame = Start(L"3");
-    ASSERT_TRUE(frame);
-    HWND page = PageOf(frame, 3);
+    HWND frame = nullptr;
+    HWND page = StartOnRulePage(3, &frame);
     ASSERT_TRUE(page);
     ASSERT_TRUE(SelectRow(page, 1));
     ASSERT_TRUE(ClickControl(GetDlgItem(page, kUp)));
@@ -130,7 +126,7 @@ TEST_F(RulePages, ReorderApplyDeleteAreSavedInOrder) {
 
     ASSERT_TRUE(ClickControl(GetDlgItem(page, kDelete)));
     ASSERT_TRUE(WaitUntil(
-        [&] { return SendMessageW(GetDlgItem(page, kList), LVM_GETITEMCOUNT, 0, 0) == 2; }, kWait));
+        [&] { return RowCount(page) == 2; }, kWait));
     EXPECT_EQ(Leave(frame, IDOK), 1u);
     EXPECT_EQ(dir.Read(L"MapFlag.ini"), "0x0041|0|0|A|-1||1|A\r\n0x0041|0|0|C|-1||1|C\r\n");
 }
@@ -143,9 +139,8 @@ TEST_F(RulePages, ReadOnlyFileIsReportedAndTheListKept) {
     ASSERT_TRUE(SetFileAttributesW(dir.File(L"MapFlag.ini").c_str(), FILE_ATTRIBUTE_READONLY));
     FakeMainProgram main;
     MessageRecorder rec(notifyMsg);
-    HWND frame = Start(L"3");
-    ASSERT_TRUE(frame);
-    HWND page = PageOf(frame, 3);
+    HWND frame = nullptr;
+    HWND page = StartOnRulePage(3, &frame);
     ASSERT_TRUE(page);
     ASSERT_TRUE(SelectRow(page, 0));
     ASSERT_TRUE(ClickControl(GetDlgItem(page, kDelete)));
@@ -158,7 +153,7 @@ TEST_F(RulePages, ReadOnlyFileIsReportedAndTheListKept) {
     Shot(box, L"page3_write_failed.png");
     CloseMessageBox(box);
     EXPECT_FALSE(proc.Wait(300)) << "the frame stays open";
-    EXPECT_EQ(SendMessageW(GetDlgItem(page, kList), LVM_GETITEMCOUNT, 0, 0), 1)
+    EXPECT_EQ(RowCount(page), 1)
         << "the list as edited";
     EXPECT_EQ(dir.Read(L"MapFlag.ini"), rules);
     EXPECT_EQ(
@@ -173,9 +168,8 @@ TEST_F(RulePages, ReadOnlyFileIsReportedAndTheListKept) {
 // A class longer than the file can hold is refused in the editor, never stored cut or empty.
 TEST_F(RulePages, EditorRefusesTextTooLongForTheFile) {
     ASSERT_TRUE(dir.Write(L"MapFlag.ini", "0x0041|0|0|A|-1||1|A\r\n"));
-    HWND frame = Start(L"3");
-    ASSERT_TRUE(frame);
-    HWND page = PageOf(frame, 3);
+    HWND frame = nullptr;
+    HWND page = StartOnRulePage(3, &frame);
     ASSERT_TRUE(page);
     ASSERT_TRUE(SelectRow(page, 0));
     ASSERT_TRUE(ClickControl(GetDlgItem(page, kEdit)));
@@ -210,12 +204,10 @@ TEST_F(RulePages, PickedTitleOfAnyContentIsSavedSafely) {
     s.rect = {960, 100, 1260, 400};
     HWND target = probe.Create(s);
     ASSERT_TRUE(target);
-    HWND frame = Start(L"4");
-    ASSERT_TRUE(frame);
-    HWND page = PageOf(frame, 4);
+    HWND frame = nullptr;
+    HWND page = StartOnRulePage(4, &frame);
     ASSERT_TRUE(page);
-    ASSERT_TRUE(ClickControl(GetDlgItem(page, kNew)));
-    HWND editor = WaitEditor();
+    HWND editor = OpenNewRule(page);
     ASSERT_TRUE(editor);
     ASSERT_TRUE(DragPicker(editor, CenterOf(target), L"window_rule_editor_picking.png"));
     ASSERT_TRUE(WaitUntil([&] { return Field(editor, kClass) == kProbeClass; }, kWait));
@@ -243,12 +235,10 @@ TEST_F(RulePages, WheelEditorPicksAControlAndItsIdentifier) {
     ASSERT_TRUE(top);
     HWND child = probe.CreateChild(top, {20, 20, 260, 200}, 1234, L"KeloPickedChild");
     ASSERT_TRUE(child);
-    HWND frame = Start(L"3");
-    ASSERT_TRUE(frame);
-    HWND page = PageOf(frame, 3);
+    HWND frame = nullptr;
+    HWND page = StartOnRulePage(3, &frame);
     ASSERT_TRUE(page);
-    ASSERT_TRUE(ClickControl(GetDlgItem(page, kNew)));
-    HWND editor = WaitEditor();
+    HWND editor = OpenNewRule(page);
     ASSERT_TRUE(editor);
     SendMessageW(GetDlgItem(editor, 1171), BM_SETCHECK, BST_CHECKED, 0);
     Shot(editor, L"wheel_rule_editor_new.png");
@@ -276,12 +266,10 @@ TEST_F(RulePages, CountdownTakesTheWindowUnderTheCursor) {
     ASSERT_TRUE(probe.Start());
     HWND target = probe.CreateTop({960, 100, 1260, 400});
     ASSERT_TRUE(target);
-    HWND frame = Start(L"3");
-    ASSERT_TRUE(frame);
-    HWND page = PageOf(frame, 3);
+    HWND frame = nullptr;
+    HWND page = StartOnRulePage(3, &frame);
     ASSERT_TRUE(page);
-    ASSERT_TRUE(ClickControl(GetDlgItem(page, kNew)));
-    HWND editor = WaitEditor();
+    HWND editor = OpenNewRule(page);
     ASSERT_TRUE(editor);
     POINT icon = CenterOf(GetDlgItem(editor, kPicker));
     ASSERT_TRUE(MouseMove(icon.x, icon.y));
@@ -307,12 +295,10 @@ TEST_F(RulePages, WindowMenuListsTheTopLevelWindows) {
     ASSERT_TRUE(probe.Start());
     HWND target = probe.CreateTop({960, 100, 1260, 400});
     ASSERT_TRUE(target && probe.SetText(target, std::wstring(70, L'm')));
-    HWND frame = Start(L"4");
-    ASSERT_TRUE(frame);
-    HWND page = PageOf(frame, 4);
+    HWND frame = nullptr;
+    HWND page = StartOnRulePage(4, &frame);
     ASSERT_TRUE(page);
-    ASSERT_TRUE(ClickControl(GetDlgItem(page, kNew)));
-    HWND editor = WaitEditor();
+    HWND editor = OpenNewRule(page);
     ASSERT_TRUE(editor);
     Shot(editor, L"window_rule_editor_new.png");
     POINT icon = CenterOf(GetDlgItem(editor, kPicker));
@@ -330,12 +316,10 @@ TEST_F(RulePages, WindowMenuListsTheTopLevelWindows) {
 
 // The hidden match options of the editor appear with a right double click where they sit.
 TEST_F(RulePages, HiddenOptionAppearsOnARightDoubleClick) {
-    HWND frame = Start(L"4");
-    ASSERT_TRUE(frame);
-    HWND page = PageOf(frame, 4);
+    HWND frame = nullptr;
+    HWND page = StartOnRulePage(4, &frame);
     ASSERT_TRUE(page);
-    ASSERT_TRUE(ClickControl(GetDlgItem(page, kNew)));
-    HWND editor = WaitEditor();
+    HWND editor = OpenNewRule(page);
     ASSERT_TRUE(editor);
     HWND caption = GetDlgItem(editor, 1179);
     ASSERT_TRUE(caption);

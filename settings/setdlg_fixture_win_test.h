@@ -12,12 +12,24 @@
 #include <string>
 #include <vector>
 
+#include "common/instance_name_win.h"
 #include "tests/harness/harness.h"
 
 namespace setdlg {
 
 constexpr DWORD kWait = 10000;
 constexpr int kTabId = 12320;
+
+// The main program's single-instance mutex, as if it ran, so the settings program posts.
+struct FakeMainProgram {
+    HANDLE mutex;
+    FakeMainProgram() {
+        wchar_t name[MAX_PATH];
+        mutex =
+            MainInstanceMutexName(name, MAX_PATH) ? CreateMutexW(nullptr, FALSE, name) : nullptr;
+    }
+    ~FakeMainProgram() { CloseHandle(mutex); }
+};
 
 // The frame of a settings program process: the visible dialog with the tab control.
 inline HWND FindFrame(DWORD pid) {

@@ -48,12 +48,10 @@ TEST_F(SettingsWithMain, PickedRuleTakesEffectInTheWheel) {
     HWND plain = show(b, L"KeloWheelPlain", {960, 400, 1260, 640}, true);
     ASSERT_TRUE(ruled && plain);
 
-    HWND frame = Start(L"3");
-    ASSERT_TRUE(frame);
-    HWND page = PageOf(frame, 3);
+    HWND frame = nullptr;
+    HWND page = StartOnRulePage(3, &frame);
     ASSERT_TRUE(page);
-    ASSERT_TRUE(ClickControl(GetDlgItem(page, kNew)));
-    HWND editor = WaitEditor();
+    HWND editor = OpenNewRule(page);
     ASSERT_TRUE(editor);
     ASSERT_TRUE(DragPicker(editor, CenterOf(ruled), L"wheel_rule_editor_picking.png"));
     ASSERT_TRUE(WaitUntil([&] { return Field(editor, kClass) == L"KeloWheelRuled"; }, kWait));

@@ -63,8 +63,7 @@ int ReadTitle(void* ctx, char* buf, int cap) {
     } else {
         n = GetWindowTextA(wnd, buf, cap);
     }
-    if (n < 0 || n >= cap)
-        n = 0;
+    if (n < 0 || n >= cap) n = 0;
     buf[n] = 0;
     return n;
 }
@@ -81,16 +80,15 @@ bool IsReadableRun(const MEMORY_BASIC_INFORMATION& info) {
 bool OpenRuleImage(const wchar_t* stem, uint32_t key, unsigned counter, RuleView* view) {
     view->base = nullptr;
     view->size = 0;
+    view->index = nullptr;
     WChar name[96];
     uint32_t desktop = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(GetDesktopWindow()));
     if (!FormatRuleImageName(name, 96, stem, desktop, key, counter)) return false;
     HANDLE map = OpenFileMappingW(FILE_MAP_READ, FALSE, name);
-    if (!map)
-        return false;
+    if (!map) return false;
     void* base = MapViewOfFile(map, FILE_MAP_READ, 0, 0, 0);
     CloseHandle(map);
-    if (!base)
-        return false;
+    if (!base) return false;
     // Another process may have made the section with pages only reserved: reading them faults
     // on Windows. The matcher's bound is the committed, readable run at the start.
     MEMORY_BASIC_INFORMATION info;
@@ -104,20 +102,17 @@ bool OpenRuleImage(const wchar_t* stem, uint32_t key, unsigned counter, RuleView
 }
 
 void CloseRuleImage(RuleView* view) {
-    if (view->base)
-        UnmapViewOfFile(view->base);
+    if (view->base) UnmapViewOfFile(view->base);
     view->base = nullptr;
     view->size = 0;
 }
 
 uint32_t MatchRuleImageWnd(HWND wnd, const RuleView* view, const char* path, int namePos,
                            uint32_t* value, uint32_t* value2) {
-    if (!wnd || !view || !view->base)
-        return 0;
+    if (!wnd || !view || !view->base) return 0;
     char cls[kRuleClassCap];
     int clsLen = GetClassNameA(wnd, cls, kRuleClassCap);
-    if (clsLen < 0 || clsLen >= kRuleClassCap)
-        clsLen = 0;
+    if (clsLen < 0 || clsLen >= kRuleClassCap) clsLen = 0;
     cls[clsLen] = 0;
     RuleWindowFacts facts = {};
     facts.style = static_cast<uint32_t>(GetWindowLongW(wnd, GWL_STYLE));
@@ -132,13 +127,12 @@ uint32_t MatchRuleImageWnd(HWND wnd, const RuleView* view, const char* path, int
         facts.pathLen = lstrlenA(path);
         facts.pathNamePos = namePos;
     }
-    return MatchRuleImage(view->base, view->size, &facts, value, value2);
+    return MatchRuleImage(view->base, view->size, &facts, value, value2, view->index);
 }
 
-uint32_t LookupWndRule(HWND wnd, uint32_t mapFlags, const char* path, int namePos,
-                       uint32_t* value, uint32_t* value2) {
-    if (!(mapFlags & MapWndRulesOn) || !wnd)
-        return 0;
+uint32_t LookupWndRule(HWND wnd, uint32_t mapFlags, const char* path, int namePos, uint32_t* value,
+                       uint32_t* value2) {
+    if (!(mapFlags & MapWndRulesOn) || !wnd) return 0;
     RuleView view;
     if (!OpenRuleImage(KELO_RULE_STEM_WINDOW, Block().wndImageKey,
                        FlagField(mapFlags, MapWndCounter), &view))
@@ -148,8 +142,8 @@ uint32_t LookupWndRule(HWND wnd, uint32_t mapFlags, const char* path, int namePo
     return flags;
 }
 
-uint32_t LookupWheelRule(HWND wnd, unsigned counter, const char* path, int namePos,
-                         uint32_t* value, uint32_t* value2) {
+uint32_t LookupWheelRule(HWND wnd, unsigned counter, const char* path, int namePos, uint32_t* value,
+                         uint32_t* value2) {
     WheelRuleCache& c = g_wheelCache;
     const uint32_t key = Block().wheelImageKey;
     if (!(c.valid && c.wnd == wnd && c.counter == counter && c.key == key)) {
@@ -174,10 +168,8 @@ uint32_t LookupWheelRule(HWND wnd, unsigned counter, const char* path, int nameP
         c.valid = true;
     }
     if (c.flags) {
-        if (value)
-            *value = c.value;
-        if (value2)
-            *value2 = c.value2;
+        if (value) *value = c.value;
+        if (value2) *value2 = c.value2;
     }
     return c.flags;
 }
@@ -185,8 +177,7 @@ uint32_t LookupWheelRule(HWND wnd, unsigned counter, const char* path, int nameP
 DWORD LookupWheelRuleAny(HWND wnd, uint32_t mapFlags, uint32_t* flags, uint32_t* value) {
     DWORD pid = 0;
     GetWindowThreadProcessId(wnd, &pid);
-    if (!pid)
-        return 0;
+    if (!pid) return 0;
     const char* path;
     int namePos;
     if (pid == GetCurrentProcessId()) {
@@ -200,8 +191,7 @@ DWORD LookupWheelRuleAny(HWND wnd, uint32_t mapFlags, uint32_t* flags, uint32_t*
         // always comes from there.
         char buf[MAX_PATH];
         int n = GetWndProcessPathA(wnd, buf, MAX_PATH);
-        if (n <= 0 || n >= MAX_PATH)
-            return 0;
+        if (n <= 0 || n >= MAX_PATH) return 0;
         buf[n] = 0;
         ForeignPathCache& c = g_foreignPath;
         c.pid = 0;
@@ -212,10 +202,9 @@ DWORD LookupWheelRuleAny(HWND wnd, uint32_t mapFlags, uint32_t* flags, uint32_t*
         namePos = c.namePos;
     }
     uint32_t v = 0;
-    uint32_t f = LookupWheelRule(wnd, FlagField(mapFlags, MapWheelCounter), path, namePos, &v, nullptr);
-    if (flags)
-        *flags = f;
-    if (value)
-        *value = f ? v : 0;
+    uint32_t f =
+        LookupWheelRule(wnd, FlagField(mapFlags, MapWheelCounter), path, namePos, &v, nullptr);
+    if (flags) *flags = f;
+    if (value) *value = f ? v : 0;
     return pid;
 }

@@ -26,10 +26,14 @@
 #include <cstddef>
 #include <cstdint>
 
-// A mapped image: base and the mapped size (the bound every read is checked against).
+#include "hook/rule_match.h"
+
+// A mapped image: base and the mapped size (the bound every read is checked against); and,
+// for many lookups in it, its digest (null: none).
 struct RuleView {
     const void* base;
     size_t size;
+    const RuleIndex* index;
 };
 
 // Maps the image of stem (KELO_RULE_STEM_WHEEL or KELO_RULE_STEM_WINDOW from common/rules.h),

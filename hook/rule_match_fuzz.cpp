@@ -22,21 +22,19 @@ int ReadTitle(void* ctx, char* buf, int cap) {
     auto* t = static_cast<TitleSource*>(ctx);
     ++t->calls;
     int n = t->len < cap ? t->len : cap;
-    if (n > 0)  // an empty title has no bytes (and a null pointer) behind it
+    if (n > 0) // an empty title has no bytes (and a null pointer) behind it
         memcpy(buf, t->text, static_cast<size_t>(n));
-    return t->len;  // may claim more than it wrote
+    return t->len; // may claim more than it wrote
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 5)
-        return 0;
+    if (size < 5) return 0;
     const uint8_t opt = data[0];
     size_t clsLen = data[1] % 80, titleLen = data[2] % 80, pathLen = data[3];
     const size_t need = 5 + clsLen + titleLen + pathLen;
-    if (size < need)
-        return 0;
+    if (size < need) return 0;
     std::vector<char> cls(data + 5, data + 5 + clsLen);
     std::vector<char> title(data + 5 + clsLen, data + 5 + clsLen + titleLen);
     std::vector<char> path(data + 5 + clsLen + titleLen, data + need);
@@ -58,11 +56,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (opt & 8) {
         f.path = path.data();
         f.pathLen = static_cast<int>(pathLen);
-        f.pathNamePos = static_cast<int>(data[4]) - 8;  // out of range on purpose at times
+        f.pathNamePos = static_cast<int>(data[4]) - 8; // out of range on purpose at times
     }
+    const uint8_t* view = image.empty() ? nullptr : image.data();
     uint32_t value = 0, value2 = 0;
-    MatchRuleImage(image.empty() ? nullptr : image.data(), image.size(), &f, &value, &value2);
-    if (source.calls > 1)
+    const uint32_t flags = MatchRuleImage(view, image.size(), &f, &value, &value2);
+    if (source.calls > 1) __builtin_trap();
+    // The view's digest may only spare comparisons: the same answer as the full scan.
+    RuleIndex index;
+    IndexRuleImage(view, image.size(), &index);
+    source.calls = 0;
+    uint32_t indexedValue = 0, indexedValue2 = 0;
+    if (MatchRuleImage(view, image.size(), &f, &indexedValue, &indexedValue2, &index) != flags ||
+        indexedValue != value || indexedValue2 != value2 || source.calls > 1)
         __builtin_trap();
     return 0;
 }

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -43,7 +45,9 @@ RuleWindowFacts Facts(const Wnd& w) {
     f.titleLen = static_cast<int>(w.title.size());
     f.path = w.path;
     f.pathLen = w.path ? static_cast<int>(strlen(w.path)) : 0;
-    f.pathNamePos = w.path ? static_cast<int>(strrchr(w.path, '\\') ? strrchr(w.path, '\\') - w.path + 1 : 0) : 0;
+    f.pathNamePos =
+        w.path ? static_cast<int>(strrchr(w.path, '\\') ? strrchr(w.path, '\\') - w.path + 1 : 0)
+               : 0;
     return f;
 }
 
@@ -73,7 +77,7 @@ struct Case {
     const char* name;
     const char* rules;
     Wnd wnd;
-    uint32_t flags;  // expected result
+    uint32_t flags; // expected result
     uint32_t value;
 };
 
@@ -83,14 +87,14 @@ const Case kCases[] = {
     {"class prefix takes both", "0x441|7|0||0||4|Edit\r\n", Cls("Edit2"), 0x441, 7},
     {"class prefix rejects a shorter name", "0x441|7|0||0||4|Edit\r\n", Cls("Edi"), 0, 0},
     {"short-form class rule", "Edit\r\n", Cls("edit"), 0x45, 0},
-    {"bare file name matches the file part", "0x21|3|0||0|NOTEPAD.EXE||\r\n", Path("C:\\Windows\\notepad.exe"),
-     0x21, 3},
-    {"bare file name needs the whole file part", "0x21|3|0||0|pad.exe||\r\n", Path("C:\\Windows\\notepad.exe"), 0,
-     0},
+    {"bare file name matches the file part", "0x21|3|0||0|NOTEPAD.EXE||\r\n",
+     Path("C:\\Windows\\notepad.exe"), 0x21, 3},
+    {"bare file name needs the whole file part", "0x21|3|0||0|pad.exe||\r\n",
+     Path("C:\\Windows\\notepad.exe"), 0, 0},
     {"full path matches that path", "0x21|3|0||0|C:\\Windows\\notepad.exe||\r\n",
      Path("c:\\windows\\NOTEPAD.exe"), 0x21, 3},
-    {"full path rejects another folder", "0x21|3|0||0|C:\\Windows\\notepad.exe||\r\n", Path("D:\\notepad.exe"), 0,
-     0},
+    {"full path rejects another folder", "0x21|3|0||0|C:\\Windows\\notepad.exe||\r\n",
+     Path("D:\\notepad.exe"), 0, 0},
     {"no path: the file test passes", "0x21|3|0||0|notepad.exe||\r\n", Path(nullptr), 0x21, 3},
     {"file test off without flag 0x20", "0x41|3|0||0|other.exe|4|Edit\r\n", Wnd(), 0x41, 3},
     {"identifier passes a top-level window", "0x11|5|0||1234|||\r\n", Wnd(), 0x11, 5},
@@ -102,8 +106,10 @@ const Case kCases[] = {
     {"title exact rejects a prefix", "0x81|9|0|Untitled|0|||\r\n", Wnd(), 0, 0},
     {"title prefix", "0x881|9|0|Untitled|0|||\r\n", Wnd(), 0x881, 9},
     {"title not tested without flag 0x80", "0x41|9|0|Other|0||4|Edit\r\n", Wnd(), 0x41, 9},
-    {"first match wins even when not in use", "0x42|1|0||0||4|Edit\r\n0x41|2|0||0||4|Edit\r\n", Wnd(), 0x42, 1},
-    {"later rule when the first fails", "0x41|1|0||0||6|Static\r\n0x41|2|0||0||4|Edit\r\n", Wnd(), 0x41, 2},
+    {"first match wins even when not in use", "0x42|1|0||0||4|Edit\r\n0x41|2|0||0||4|Edit\r\n",
+     Wnd(), 0x42, 1},
+    {"later rule when the first fails", "0x41|1|0||0||6|Static\r\n0x41|2|0||0||4|Edit\r\n", Wnd(),
+     0x41, 2},
     {"all tests together", "0xF1|4|0|Untitled - Notepad|0|notepad.exe|4|EDIT\r\n", Wnd(), 0xF1, 4},
     {"one failing test rejects", "0xF1|4|0|Untitled - Notepad|0|write.exe|4|EDIT\r\n", Wnd(), 0, 0},
     {"double-byte class", "0x41|6|0||0||4|\x83\x7C\x83\x76\r\n", Cls("\x83\x7C\x83\x76"), 0x41, 6},
@@ -115,7 +121,8 @@ TEST(RuleMatch, Cases) {
         ASSERT_FALSE(image.empty()) << c.name;
         uint32_t value = 0xDEAD;
         EXPECT_EQ(Match(image, c.wnd, &value), c.flags) << c.name;
-        EXPECT_EQ(value, c.flags ? c.value : 0xDEADu) << c.name << ": value written only on a match";
+        EXPECT_EQ(value, c.flags ? c.value : 0xDEADu)
+            << c.name << ": value written only on a match";
     }
 }
 
@@ -149,8 +156,7 @@ struct TitleReader {
         auto* r = static_cast<TitleReader*>(ctx);
         ++r->calls;
         int n = static_cast<int>(strlen(r->text));
-        if (n > cap - 1)
-            n = cap - 1;
+        if (n > cap - 1) n = cap - 1;
         memcpy(buf, r->text, static_cast<size_t>(n));
         return n;
     }
@@ -168,7 +174,8 @@ TEST(RuleMatch, TitleIsReadOnlyWhenNeededAndOnce) {
     EXPECT_EQ(MatchRuleImage(noTitle.data(), noTitle.size(), &f, nullptr, nullptr), 0x41u);
     EXPECT_EQ(reader.calls, 0);
 
-    std::vector<uint8_t> titles = Image("0x81|1|0|Other|0|||\r\n0x81|2|0|Notes|0|||\r\n0x881|3|0|cal|0|||\r\n");
+    std::vector<uint8_t> titles =
+        Image("0x81|1|0|Other|0|||\r\n0x81|2|0|Notes|0|||\r\n0x881|3|0|cal|0|||\r\n");
     uint32_t v = 0;
     EXPECT_EQ(MatchRuleImage(titles.data(), titles.size(), &f, &v, nullptr), 0x881u);
     EXPECT_EQ(v, 3u);
@@ -251,7 +258,7 @@ TEST(RuleMatch, FactsOutOfRange) {
     EXPECT_EQ(MatchRuleImage(cls.data(), cls.size(), &f, nullptr, nullptr), 0u);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -286,8 +293,10 @@ TEST(RuleMatch, CaseFoldedComparisonOfEveryBytePair) {
             w.cls = std::string(1, static_cast<char>(b));
             RuleWindowFacts f = Facts(w);
             uint32_t value = 0;
-            const bool want = a == b || CpLowerA(static_cast<char>(a)) == CpLowerA(static_cast<char>(b));
-            EXPECT_EQ((MatchRuleImage(image.data(), image.size(), &f, &value, nullptr) & 1) != 0, want)
+            const bool want =
+                a == b || CpLowerA(static_cast<char>(a)) == CpLowerA(static_cast<char>(b));
+            EXPECT_EQ((MatchRuleImage(image.data(), image.size(), &f, &value, nullptr) & 1) != 0,
+                      want)
                 << a << " " << b;
         }
     }
@@ -313,6 +322,88 @@ TEST(RuleMatch, PathLongerThanTheLoweredCopy) {
     w = Path(other.c_str());
     f = Facts(w);
     EXPECT_EQ(MatchRuleImage(image.data(), image.size(), &f, &value, nullptr), 0u);
+}
+
+std::vector<uint8_t> ImageOf(std::string text, int cap) {
+    std::vector<RuleRecord> recs(static_cast<size_t>(cap));
+    const int n = ParseRuleText(text.data(), recs.data(), cap);
+    std::vector<uint8_t> image(RuleImageSize(recs.data(), n, nullptr));
+    if (!image.empty()) {
+        EXPECT_EQ(FillRuleImage(recs.data(), n, image.data(), static_cast<uint32_t>(image.size())),
+                  image.size());
+    }
+    return image;
+}
+
+struct Answer {
+    uint32_t flags, value, value2;
+    bool operator==(const Answer& o) const {
+        return flags == o.flags && value == o.value && value2 == o.value2;
+    }
+};
+
+Answer Lookup(const std::vector<uint8_t>& image, const RuleWindowFacts& f, const RuleIndex* index) {
+    Answer a = {0, 0, 0};
+    a.flags = MatchRuleImage(image.data(), image.size(), &f, &a.value, &a.value2, index);
+    return a;
+}
+
+// The digest of a view skips only records that cannot match: over random rules and windows
+// drawn from a few texts that differ in case, length and prefix, every lookup gives the full
+// scan's answer, and records past the digest's cap are still found.
+TEST(RuleMatch, DigestedLookupGivesTheFullScansAnswer) {
+    const char* classes[] = {"Edit", "EDIT", "edit2", "Edi", "Static", "\x83\x7C\x83\x76", "a", ""};
+    const char* titles[] = {"", "Untitled", "untitled - notepad", "Other"};
+    const char* files[] = {"", "notepad.exe", "C:\\Windows\\NOTEPAD.EXE", "write.exe"};
+    std::mt19937 rng(25);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    int matched = 0;
+    for (int round = 0; round < 300; ++round) {
+        std::string text;
+        const int rules = 1 + pick(40);
+        for (int i = 0; i < rules; ++i) {
+            const std::string cls = classes[pick(8)];
+            const uint32_t flags = 1 | 0x10u * pick(2) | 0x20u * pick(2) | 0x40u * pick(2) |
+                                   0x80u * pick(2) | 0x400u * pick(2) | 0x800u * pick(2);
+            char hex[16];
+            snprintf(hex, sizeof hex, "0x%X", flags);
+            text += std::string(hex) + "|" + std::to_string(i) + "|" + std::to_string(round) + "|" +
+                    titles[pick(4)] + "|" + std::to_string(pick(3) - 1) + "|" + files[pick(4)] +
+                    "|" + std::to_string(cls.size()) + "|" + cls + "\r\n";
+        }
+        const std::vector<uint8_t> image = ImageOf(text, rules);
+        RuleIndex index;
+        IndexRuleImage(image.data(), image.size(), &index);
+        for (int k = 0; k < 20; ++k) {
+            Wnd w;
+            w.cls = classes[pick(8)];
+            w.title = titles[pick(4)];
+            w.child = pick(2) != 0;
+            w.id = pick(3) - 1;
+            const char* paths[] = {nullptr, "C:\\Windows\\notepad.exe", "D:\\write.exe"};
+            w.path = paths[pick(3)];
+            const RuleWindowFacts f = Facts(w);
+            const Answer full = Lookup(image, f, nullptr);
+            EXPECT_TRUE(Lookup(image, f, &index) == full) << text << "class " << w.cls;
+            matched += full.flags != 0;
+        }
+    }
+    EXPECT_GT(matched, 1000) << "lookups that found a record";
+
+    // Past the cap: the last record of many is the only one of the window's class.
+    std::string text;
+    for (uint32_t i = 0; i < kRuleIndexCap + 10; ++i)
+        text += "0x41|1|0||0||5|Other\r\n";
+    text += "0x41|2|0||0||4|Edit\r\n";
+    const std::vector<uint8_t> many = ImageOf(text, static_cast<int>(kRuleIndexCap) + 11);
+    RuleIndex index;
+    IndexRuleImage(many.data(), many.size(), &index);
+    EXPECT_EQ(index.count, kRuleIndexCap);
+    const Wnd upper = Cls("EDIT");
+    const Answer want = {0x41, 2, 0};
+    EXPECT_TRUE(Lookup(many, Facts(upper), &index) == want);
+    IndexRuleImage(nullptr, 100, &index);
+    EXPECT_EQ(index.count, 0u) << "an image that is not sound digests nothing";
 }
 
 } // namespace

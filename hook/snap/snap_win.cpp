@@ -71,8 +71,7 @@ LRESULT Forward(WNDPROC prev, bool unicode, HWND wnd, UINT msg, WPARAM wParam, L
 // Keeps the DLL mapped until the process ends: a procedure in front of SnapWndProc would
 // otherwise call into unmapped code.
 void Pin() {
-    if (g_snap.pinned)
-        return;
+    if (g_snap.pinned) return;
     HMODULE self = nullptr;
     GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
                        reinterpret_cast<LPCWSTR>(reinterpret_cast<void*>(&SnapWndProc)), &self);
@@ -95,24 +94,20 @@ DWORD WINAPI UnloadLater(void* module) {
 
 // The subclass is gone: its reference goes once no SnapWndProc call is running.
 void ReleaseHold() {
-    if (!g_held)
-        return;
+    if (!g_held) return;
     g_held = false;
     InterlockedExchange(&g_releaseDue, 1);
 }
 
 void DropHoldIfDue() {
-    if (g_frames != 0 || !InterlockedExchange(&g_releaseDue, 0))
-        return;
-    if (g_snap.pinned)
-        return;
+    if (g_frames != 0 || !InterlockedExchange(&g_releaseDue, 0)) return;
+    if (g_snap.pinned) return;
     // Always from another thread, a moment later: whether anyone else still holds the DLL is
     // not known here (what the block says is another process's word), and a FreeLibrary of
     // the last reference would unmap the code this procedure returns into. Without a thread
     // the reference stays, and with it the DLL: the safe side.
     HANDLE t = CreateThread(nullptr, 0, UnloadLater, g_local.module, 0, nullptr);
-    if (t)
-        CloseHandle(t);
+    if (t) CloseHandle(t);
 }
 
 bool FindStuck(HWND wnd, WNDPROC* prev, bool* unicode) {
@@ -149,8 +144,7 @@ void DropStuck(HWND wnd) {
 
 // Takes SnapWndProc out of wnd's chain when it is the served window.
 void EndSubclass(HWND wnd) {
-    if (!wnd || wnd != g_snap.wnd || !g_snap.subclassed)
-        return;
+    if (!wnd || wnd != g_snap.wnd || !g_snap.subclassed) return;
     g_snap.live = false;
     const bool unicode = g_snap.unicode;
     if (ProcOf(wnd, unicode) == OwnProc()) {
@@ -169,8 +163,7 @@ bool Subclass(HWND wnd) {
     const bool unicode = IsWindowUnicode(wnd) != FALSE;
     const LONG_PTR current = ProcOf(wnd, unicode);
     // SnapWndProc already there would be a chain whose previous procedure is not known here.
-    if (!current || current == OwnProc())
-        return false;
+    if (!current || current == OwnProc()) return false;
     // Served before the procedure is replaced: a message that arrives at once finds it.
     g_snap.unicode = unicode;
     g_snap.prev = reinterpret_cast<WNDPROC>(current);
@@ -178,8 +171,7 @@ bool Subclass(HWND wnd) {
     g_snap.subclassed = true;
     const LONG_PTR old = SetProc(wnd, unicode, OwnProc());
     if (!old) {
-        if (ProcOf(wnd, unicode) == OwnProc())
-            SetProc(wnd, unicode, current);
+        if (ProcOf(wnd, unicode) == OwnProc()) SetProc(wnd, unicode, current);
         g_snap.live = false;
         g_snap.subclassed = false;
         return false;
@@ -208,21 +200,18 @@ bool AskMinMax(HWND wnd, MINMAXINFO* info) {
                              SMTO_ABORTIFHUNG, kMinMaxTimeoutMs, &answer))
         return false;
     QueryPerformanceCounter(&t1);
-    return freq.QuadPart <= 0 ||
-           (t1.QuadPart - t0.QuadPart) * 1000 < static_cast<LONGLONG>(kMinMaxTimeoutMs) * freq.QuadPart;
+    return freq.QuadPart <= 0 || (t1.QuadPart - t0.QuadPart) * 1000 <
+                                     static_cast<LONGLONG>(kMinMaxTimeoutMs) * freq.QuadPart;
 }
 
 bool Prepare(HWND wnd, uint32_t merged, int32_t threshold, uint32_t style, RuleView* view) {
     MINMAXINFO info = g_snap.minMax;
-    if (!AskMinMax(wnd, &info))
-        return false;
+    if (!AskMinMax(wnd, &info)) return false;
     RECT wr;
-    if (!GetWindowRect(wnd, &wr))
-        return false;
+    if (!GetWindowRect(wnd, &wr)) return false;
     RECT bounds = wr;
     int mode = 0;
-    if (merged & SnapRgn)
-        mode = GetSnapBounds(wnd, &bounds, SnapBoundsUseCompositor(merged));
+    if (merged & SnapRgn) mode = GetSnapBounds(wnd, &bounds, SnapBoundsUseCompositor(merged));
     const SnapTrack track = {{info.ptMinTrackSize.x, info.ptMinTrackSize.y},
                              {info.ptMaxTrackSize.x, info.ptMaxTrackSize.y}};
     SnapSession* s = &g_snap.session;
@@ -231,7 +220,14 @@ bool Prepare(HWND wnd, uint32_t merged, int32_t threshold, uint32_t style, RuleV
         g_snap.monitors.count = -1;
     else
         ReadSnapMonitors(&g_snap.monitors);
+    // Every window walked is looked up in the same view: digested once for all of them.
+    RuleIndex index;
+    if (view) {
+        IndexRuleImage(view->base, view->size, &index);
+        view->index = &index;
+    }
     CollectSnapTargets(&s->targets, merged, wnd, view ? RuleExcludesTarget : nullptr, view);
+    if (view) view->index = nullptr;
     return Subclass(wnd);
 }
 
@@ -277,14 +273,12 @@ void Step(HWND wnd, UINT msg, WPARAM wParam, RECT* rc) {
                 MapWindowPoints(parent, nullptr, reinterpret_cast<POINT*>(&area), 2);
             in.area = SnapRectOf(area);
         } else if (!SnapMonitorArea(g_snap.monitors, in.cursor, &in.area)) {
-            if (!GetMonitorRectFromPoint(&area, cursor, FALSE))
-                area = ScreenRect();
+            if (!GetMonitorRectFromPoint(&area, cursor, FALSE)) area = ScreenRect();
             in.area = SnapRectOf(area);
         }
     }
     SnapRect out;
-    if (SnapStep(s, in, &out))
-        *rc = RectOfSnap(out);
+    if (SnapStep(s, in, &out)) *rc = RectOfSnap(out);
 }
 
 } // namespace
@@ -293,8 +287,7 @@ uint32_t SnapBeginMoveSize(HWND wnd) {
     const HookBlock& b = Block();
     const uint32_t wndFlag = b.wndFlag;
     const uint32_t mapFlags = b.mapFlags;
-    if (!wnd || !SnapMoveSizeWatched(wndFlag))
-        return wndFlag;
+    if (!wnd || !SnapMoveSizeWatched(wndFlag)) return wndFlag;
     RuleView view = {};
     bool haveView = false;
     bool ruleFound = false;
@@ -303,9 +296,9 @@ uint32_t SnapBeginMoveSize(HWND wnd) {
         haveView = OpenRuleImage(KELO_RULE_STEM_WINDOW, b.wndImageKey,
                                  FlagField(mapFlags, MapWndCounter), &view);
         uint32_t value = 0;
-        if (haveView && (MatchRuleImageWnd(wnd, &view, g_local.exePath, g_local.exeNamePos,
-                                           &value, nullptr) &
-                         kRuleInUse)) {
+        if (haveView &&
+            (MatchRuleImageWnd(wnd, &view, g_local.exePath, g_local.exeNamePos, &value, nullptr) &
+             kRuleInUse)) {
             ruleFound = true;
             ruleValue = value;
         }
@@ -333,8 +326,7 @@ uint32_t SnapBeginMoveSize(HWND wnd) {
             g_snap.wnd = nullptr;
         }
     }
-    if (haveView)
-        CloseRuleImage(&view);
+    if (haveView) CloseRuleImage(&view);
     return merged;
 }
 
@@ -362,26 +354,21 @@ LRESULT Serve(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             Step(wnd, msg, wParam, rc);
         }
         LRESULT result = Forward(prev, unicode, wnd, msg, wParam, lParam);
-        if (msg == WM_SIZING && served && rc)
-            MoveSizeSnappedSizing(wnd, wParam, rc);
+        if (msg == WM_SIZING && served && rc) MoveSizeSnappedSizing(wnd, wParam, rc);
         return result;
     }
     case WM_DISPLAYCHANGE:
-        if (served && !g_snap.session.child)
-            ReadSnapMonitors(&g_snap.monitors);
+        if (served && !g_snap.session.child) ReadSnapMonitors(&g_snap.monitors);
         break;
     case WM_CAPTURECHANGED:
     case WM_EXITSIZEMOVE:
-        if (!served)
-            break;
+        if (!served) break;
         // The call-window hook may be gone by now: the translucency of the move ends here too.
         MoveSizeEnd(wnd, msg);
-        if (msg == WM_EXITSIZEMOVE || g_snap.session.stepCode == 0)
-            EndSubclass(wnd);
+        if (msg == WM_EXITSIZEMOVE || g_snap.session.stepCode == 0) EndSubclass(wnd);
         break;
     case WM_NCDESTROY: {
-        if (served)
-            EndSubclass(wnd);
+        if (served) EndSubclass(wnd);
         LRESULT result = Forward(prev, unicode, wnd, msg, wParam, lParam);
         DropStuck(wnd);
         return result;
@@ -397,14 +384,12 @@ LRESULT Serve(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 LRESULT CALLBACK SnapWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     InterlockedIncrement(&g_frames);
     const LRESULT result = Serve(wnd, msg, wParam, lParam);
-    if (InterlockedDecrement(&g_frames) == 0)
-        DropHoldIfDue();
+    if (InterlockedDecrement(&g_frames) == 0) DropHoldIfDue();
     return result;
 }
 
 void SnapCaptureMinMax(const MINMAXINFO* info) {
-    if (info && !g_snap.subclassed)
-        g_snap.minMax = *info;
+    if (info && !g_snap.subclassed) g_snap.minMax = *info;
 }
 
 void SnapWindowDestroyed(HWND wnd) {
@@ -420,8 +405,7 @@ bool SnapIsSubclassed(HWND wnd) {
 
 void SnapReleaseForUnload() {
     HWND wnd = g_snap.wnd;
-    if (!wnd || !g_snap.subclassed || !IsWindow(wnd))
-        return;
+    if (!wnd || !g_snap.subclassed || !IsWindow(wnd)) return;
     if (ProcOf(wnd, g_snap.unicode) == OwnProc())
         SetProc(wnd, g_snap.unicode, reinterpret_cast<LONG_PTR>(g_snap.prev));
     g_snap.subclassed = false;

@@ -17,6 +17,7 @@
 #include "main/remap_report_win.h"
 #include "main/report_check_win.h"
 #include "main/resource.h"
+#include "main/shell_api_win.h"
 #include "main/tips_win.h"
 #include "main/tray_win.h"
 #include "main/volume_backend_win.h"
@@ -357,7 +358,7 @@ void OnToggleAbout() {
     SetAboutText();
     APPBARDATA abd = {};
     abd.cbSize = sizeof abd;
-    SHAppBarMessage(ABM_GETTASKBARPOS, &abd);
+    ShellAppBarMessage(ABM_GETTASKBARPOS, &abd);
     int position = abd.uEdge == ABE_LEFT ? 7 : abd.uEdge == ABE_TOP ? 5 : 8;
     PlaceWindow(g_main.wnd, position);
     ShowWindow(g_main.wnd, SW_SHOW);
@@ -619,7 +620,7 @@ BOOL OnInitDialog(HWND wnd) {
     // Then what the wheel does not wait for: the shell's windows, a click-through left by an
     // earlier run, the tray, the volume control and the hotkeys.
     INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_WIN95_CLASSES};
-    InitCommonControlsEx(&icc);
+    InitControlClasses(&icc);
     g_main.taskbarCreatedMsg = RegisterWindowMessageW(L"TaskbarCreated");
     FindShellWindows();
     WheelActionsUndoLeftovers();

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "common/wndutil.h"
+#include "main/shell_api_win.h"
 #include "main/tips.h"
 
 namespace {
@@ -226,7 +227,7 @@ int ShowSizeTip(HINSTANCE module, HWND mainWnd, UINT msg, LPARAM size) {
     bool renew = true;
     if (!g_size.tooltip) {
         INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_WIN95_CLASSES};
-        InitCommonControlsEx(&icc);
+        InitControlClasses(&icc);
         g_size.tooltip = CreateWindowExW(
             WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, module, nullptr);

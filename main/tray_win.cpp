@@ -9,6 +9,7 @@
 #include "common/version.h"
 #include "main/main_state.h"
 #include "main/resource.h"
+#include "main/shell_api_win.h"
 #include "main/volume_backend_win.h"
 
 namespace {
@@ -38,7 +39,7 @@ struct Tray {
     POINT iconPoint;
     POINT menuDownPoint;
     unsigned long osMajor;
-    wchar_t tip[128];  // the last tip handed to the shell, restored after the menu
+    wchar_t tip[128]; // the last tip handed to the shell, restored after the menu
 };
 Tray g_tray = {};
 
@@ -170,7 +171,7 @@ void ShowTip(const wchar_t* tip) {
     data.uID = kIconId;
     data.uFlags = NIF_TIP;
     lstrcpynW(data.szTip, tip, 128);
-    Shell_NotifyIconW(NIM_MODIFY, &data);
+    ShellNotifyIcon(NIM_MODIFY, &data);
 }
 
 void ShowTrayMenu(HWND wnd, HMENU popup) {
@@ -219,7 +220,7 @@ BOOL TrayIcon(DWORD op, HWND wnd, UINT id, UINT callbackMsg, HICON icon, const w
         lstrcpynW(data.szTip, tip, 128);
         if (wnd == g_tray.wnd && id == kIconId) lstrcpynW(g_tray.tip, tip, 128);
     }
-    return Shell_NotifyIconW(op, &data);
+    return ShellNotifyIcon(op, &data);
 }
 
 void FreeIconBitmaps() {

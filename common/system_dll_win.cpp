@@ -61,7 +61,7 @@ const MixerApi* BindMixerApi() {
     state = -1;
     HMODULE winmm = LoadSystemLibrary(L"winmm.dll");
     if (!winmm) return nullptr;
-    const ProcSlot slots[] = {
+    static const ProcSlot slots[] = {
         {"mixerGetNumDevs", &api.getNumDevs},
         {"mixerGetDevCapsW", &api.getDevCaps},
         {"mixerOpen", &api.open},

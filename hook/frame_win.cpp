@@ -5,6 +5,7 @@
 #include "common/strutil.h"
 #include "common/version.h"
 #include "hook/roll_win.h"
+#include "hook/wheel_hook_win.h"
 #include "hook/snap/movesize_alpha_win.h"
 #include "hook/snap/snap_win.h"
 
@@ -126,6 +127,7 @@ BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
         g_local.exePathLen = static_cast<int>(n);
         g_local.exeNamePos = GetFileNamePosA(g_local.exePath);
         g_local.getModuleMsg = RegisterWindowMessageW(L"KeloMsgGetModule ");
+        WheelScrollAttach();
         DisableThreadLibraryCalls(module);
         InterlockedIncrement(&g_area.attachCount);
     } else if (reason == DLL_PROCESS_DETACH) {
@@ -156,8 +158,7 @@ uint32_t SetHookFlag(uint32_t mainFlag, uint32_t wheelFlag, uint32_t wndFlag, ui
 
 void SetRuleImageKeys(uint32_t wheelKey, uint32_t wndKey) {
     HookBlock* b = MineToWrite();
-    if (!b)
-        return;
+    if (!b) return;
     b->wheelImageKey = wheelKey;
     b->wndImageKey = wndKey;
 }

@@ -29,6 +29,9 @@ bool IsSameWndClass(HWND a, HWND b);
 
 // ---- message hook --------------------------------------------------------------------------
 
+// The conversion state of a process that has just mapped the DLL (DllMain).
+void WheelScrollAttach();
+
 // Scroll-bar controls: the direction (WS_HSCROLL or WS_VSCROLL) of the bar when the window is
 // one and the direction matches `wanted` (0: any), else 0.
 uint32_t GetScrollBarCtlDir(HWND wnd, uint32_t wanted);
@@ -44,8 +47,8 @@ HWND FindAncestorWithStyle(HWND wnd, DWORD required, DWORD forbidden);
 
 // What the message hook does with a WM_MOUSEWHEEL before the rest of its work.
 enum WheelMsgOutcome {
-    WMO_CONTINUE,  // go on with the message (possibly changed) as with any other message
-    WMO_DONE,      // the message has been passed on; return *result
-    WMO_PASS,      // pass it on untouched and do nothing else with it
+    WMO_CONTINUE, // go on with the message (possibly changed) as with any other message
+    WMO_DONE,     // the message has been passed on; return *result
+    WMO_PASS,     // pass it on untouched and do nothing else with it
 };
 WheelMsgOutcome HandleWheelMessage(int code, WPARAM removal, MSG* msg, LRESULT* result);

@@ -25,14 +25,15 @@ struct WheelScrollCache {
     HWND wnd;
     uint32_t keyWord;
     POINT pt;
-    uint32_t kind;      // 0, WM_HSCROLL, WM_VSCROLL or WM_KEYDOWN
-    uint32_t dir;       // 0, WS_HSCROLL or WS_VSCROLL
+    uint32_t kind; // 0, WM_HSCROLL, WM_VSCROLL or WM_KEYDOWN
+    uint32_t dir;  // 0, WS_HSCROLL or WS_VSCROLL
     HWND target;
-    HWND ctl;           // the scroll-bar control, or null
-    uint32_t overBar;   // 0, or the direction whose bar is under the cursor
+    HWND ctl;         // the scroll-bar control, or null
+    uint32_t overBar; // 0, or the direction whose bar is under the cursor
 };
 WheelScrollCache g_cache;
-WheelPreciseState g_precise = WheelPreciseInit;
+// Set when the DLL attaches, so that it carries no writable data section.
+WheelPreciseState g_precise;
 
 struct Decision {
     uint32_t kind;
@@ -42,13 +43,20 @@ struct Decision {
     uint32_t overBar;
 };
 
-DWORD StyleOf(HWND wnd) { return static_cast<DWORD>(GetWindowLongW(wnd, GWL_STYLE)); }
-DWORD ExStyleOf(HWND wnd) { return static_cast<DWORD>(GetWindowLongW(wnd, GWL_EXSTYLE)); }
+DWORD StyleOf(HWND wnd) {
+    return static_cast<DWORD>(GetWindowLongW(wnd, GWL_STYLE));
+}
+DWORD ExStyleOf(HWND wnd) {
+    return static_cast<DWORD>(GetWindowLongW(wnd, GWL_EXSTYLE));
+}
 
-uint32_t KindOfDir(uint32_t dir) { return dir == WS_VSCROLL ? WM_VSCROLL : WM_HSCROLL; }
+uint32_t KindOfDir(uint32_t dir) {
+    return dir == WS_VSCROLL ? WM_VSCROLL : WM_HSCROLL;
+}
 
 LPARAM PackPoint(POINT pt) {
-    return static_cast<LPARAM>(static_cast<DWORD>(MAKELONG(static_cast<WORD>(pt.x), static_cast<WORD>(pt.y))));
+    return static_cast<LPARAM>(
+        static_cast<DWORD>(MAKELONG(static_cast<WORD>(pt.x), static_cast<WORD>(pt.y))));
 }
 
 // A window the container search may climb out of: a plain child, not a dialog frame or MDI child.
@@ -61,31 +69,27 @@ bool PlainChild(HWND wnd) {
 // for every child the enumeration visits.
 struct BarSearch {
     HWND found;
-    KRect held;  // found's rectangle
+    KRect held; // found's rectangle
     KRect ref;
     uint32_t dir;
     POINT pt;
-    int cx;  // SM_CXVSCROLL
-    int cy;  // SM_CYHSCROLL
+    int cx; // SM_CXVSCROLL
+    int cy; // SM_CYHSCROLL
 };
 
 bool ReadRect(HWND wnd, KRect* out) {
     RECT r;
-    if (!GetWindowRect(wnd, &r))
-        return false;
+    if (!GetWindowRect(wnd, &r)) return false;
     *out = KRect{r.left, r.top, r.right, r.bottom};
     return true;
 }
 
 BOOL CALLBACK ScrollBarNearProc(HWND bar, LPARAM lParam) {
     BarSearch* s = reinterpret_cast<BarSearch*>(lParam);
-    if (!IsWindowEnabled(bar) || !IsWindowVisible(bar))
-        return TRUE;
-    if (!GetScrollBarCtlDir(bar, s->dir) && !GetNuiScrollBarDir(bar, s->dir))
-        return TRUE;
+    if (!IsWindowEnabled(bar) || !IsWindowVisible(bar)) return TRUE;
+    if (!GetScrollBarCtlDir(bar, s->dir) && !GetNuiScrollBarDir(bar, s->dir)) return TRUE;
     KRect kb;
-    if (!ReadRect(bar, &kb))
-        return TRUE;
+    if (!ReadRect(bar, &kb)) return TRUE;
     if (WheelBarNearTake(&kb, (StyleOf(bar) & SBS_VERT) != 0, &s->ref, s->dir, s->pt.x, s->pt.y,
                          s->cx, s->cy, s->found ? &s->held : nullptr)) {
         s->found = bar;
@@ -136,11 +140,9 @@ Decision Decide(HWND h0, uint32_t w, uint32_t keys, POINT pt) {
             owners[1] = bars[1] ? GetParent(bars[1]) : nullptr;
         }
         for (int i = 0; i < 2; ++i) {
-            if (!bars[i])
-                continue;
+            if (!bars[i]) continue;
             uint32_t dir = i == 0 ? GetScrollBarCtlDir(bars[i], 0) : GetNuiScrollBarDir(bars[i], 0);
-            if (!dir)
-                continue;
+            if (!dir) continue;
             if (owners[i] && ((dir == WS_VSCROLL && (w & VScrollBarDetect)) ||
                               (dir == WS_HSCROLL && (w & HScrollBarDetect))))
                 return Decision{KindOfDir(dir), dir, owners[i], bars[i], dir};
@@ -148,14 +150,14 @@ Decision Decide(HWND h0, uint32_t w, uint32_t keys, POINT pt) {
     }
 
     d.kind = WheelScrollKindForKeys(w, keys);
-    if (!d.kind)
-        return d;
+    if (!d.kind) return d;
     d.dir = d.kind == WM_VSCROLL ? WS_VSCROLL : WS_HSCROLL;
     if (style & d.dir) {
         d.target = h0;
     } else if (w & ScrollBarSearch) {
         d.ctl = FindScrollBarNear(h0, d.dir, pt);
-        d.target = d.ctl ? GetParent(d.ctl) : FindAncestorWithStyle(h0, d.dir | WS_VISIBLE, WS_DISABLED);
+        d.target =
+            d.ctl ? GetParent(d.ctl) : FindAncestorWithStyle(h0, d.dir | WS_VISIBLE, WS_DISABLED);
     }
     return d;
 }
@@ -174,13 +176,18 @@ void SendScroll(HWND target, UINT kind, HWND ctl, uint32_t code, uint32_t repeat
 
 } // namespace
 
+void WheelScrollAttach() {
+    g_precise = WheelPreciseInit;
+}
+
 bool ReadScrollBarCtl(HWND ctl, SCROLLINFO* si) {
     if (GetWindowThreadProcessId(ctl, nullptr) == GetCurrentThreadId())
         return GetScrollInfo(ctl, SB_CTL, si) != FALSE;
     // GetScrollInfo would send SBM_GETSCROLLINFO to the bar's thread and wait for it.
     DWORD_PTR ok = 0;
     return SendMessageTimeoutW(ctl, SBM_GETSCROLLINFO, 0, reinterpret_cast<LPARAM>(si),
-                               SMTO_ABORTIFHUNG, kSendTimeoutMs, &ok) && ok;
+                               SMTO_ABORTIFHUNG, kSendTimeoutMs, &ok) &&
+           ok;
 }
 
 uint32_t GetScrollBarCtlDir(HWND wnd, uint32_t wanted) {
@@ -196,17 +203,13 @@ uint32_t GetNuiScrollBarDir(HWND wnd, uint32_t wanted) {
 }
 
 HWND FindAncestorWithStyle(HWND wnd, DWORD required, DWORD forbidden) {
-    if (!wnd || !(StyleOf(wnd) & WS_CHILD))
-        return nullptr;
+    if (!wnd || !(StyleOf(wnd) & WS_CHILD)) return nullptr;
     for (int depth = 0; depth < 256; ++depth) {
         wnd = GetParent(wnd);
-        if (!wnd)
-            return nullptr;
+        if (!wnd) return nullptr;
         DWORD s = StyleOf(wnd);
-        if ((s & required) == required && !(s & forbidden))
-            return wnd;
-        if (!(s & WS_CHILD))
-            return nullptr;
+        if ((s & required) == required && !(s & forbidden)) return wnd;
+        if (!(s & WS_CHILD)) return nullptr;
     }
     return nullptr;
 }
@@ -219,17 +222,20 @@ HWND FindScrollBarNear(HWND wnd, uint32_t direction, POINT pt) {
             container = parent;
             if (PlainChild(parent)) {
                 HWND grand = GetParent(parent);
-                if (grand)
-                    container = grand;
+                if (grand) container = grand;
             }
         }
     }
-    BarSearch s = {nullptr, {}, {}, direction, pt, GetSystemMetrics(SM_CXVSCROLL),
+    BarSearch s = {nullptr,
+                   {},
+                   {},
+                   direction,
+                   pt,
+                   GetSystemMetrics(SM_CXVSCROLL),
                    GetSystemMetrics(SM_CYHSCROLL)};
     if (ReadRect(wnd, &s.ref))
         EnumChildWindows(container, ScrollBarNearProc, reinterpret_cast<LPARAM>(&s));
-    if (s.found || container == wnd)
-        return s.found;
+    if (s.found || container == wnd) return s.found;
     if (ReadRect(container, &s.ref))
         EnumChildWindows(container, ScrollBarNearProc, reinterpret_cast<LPARAM>(&s));
     return s.found;
@@ -237,16 +243,14 @@ HWND FindScrollBarNear(HWND wnd, uint32_t direction, POINT pt) {
 
 WheelMsgOutcome HandleWheelMessage(int code, WPARAM removal, MSG* msg, LRESULT* result) {
     const int32_t delta = static_cast<int16_t>(HIWORD(msg->wParam));
-    if (delta == 0)
-        return WMO_PASS;
+    if (delta == 0) return WMO_PASS;
     const HookBlock& b = Block();
     const uint32_t mainFlag = b.mainFlag;
     const uint32_t global = b.wheelFlag;
     const uint32_t mapFlags = b.mapFlags;
     const uint32_t keys = LOWORD(msg->wParam);
     HWND h0 = msg->hwnd;
-    if (!h0)
-        return WMO_CONTINUE;
+    if (!h0) return WMO_CONTINUE;
 
     // Over a caption or frame the wheel belongs to the translucency and raise features (the
     // main program raises on the wheel report); the window gets nothing.
@@ -273,7 +277,8 @@ WheelMsgOutcome HandleWheelMessage(int code, WPARAM removal, MSG* msg, LRESULT* 
     if (mapFlags & MapWheelRulesOn) {
         uint32_t value = 0;
         if (LookupWheelRule(h0, FlagField(mapFlags, MapWheelCounter), g_local.exePath,
-                            g_local.exeNamePos, &value, nullptr) & 1)
+                            g_local.exeNamePos, &value, nullptr) &
+            1)
             w = value;
     }
     uint32_t keyWord = keys;
@@ -284,7 +289,8 @@ WheelMsgOutcome HandleWheelMessage(int code, WPARAM removal, MSG* msg, LRESULT* 
         Decision d;
         WheelScrollCache& c = g_cache;
         if (c.valid && c.wnd == h0 && c.keyWord == keyWord &&
-            WheelCacheNear(c.pt.x, c.pt.y, msg->pt.x, msg->pt.y) && (!c.ctl || IsWindowEnabled(c.ctl))) {
+            WheelCacheNear(c.pt.x, c.pt.y, msg->pt.x, msg->pt.y) &&
+            (!c.ctl || IsWindowEnabled(c.ctl))) {
             d = Decision{c.kind, c.dir, c.target, c.ctl, c.overBar};
         } else {
             d = Decide(h0, w, keys, msg->pt);
@@ -301,14 +307,23 @@ WheelMsgOutcome HandleWheelMessage(int code, WPARAM removal, MSG* msg, LRESULT* 
         }
         const bool removing = (removal & PM_REMOVE) != 0;
         if (d.target && d.kind == WM_KEYDOWN) {
-            WheelKeyFacts kf = {w, global, keys, delta, d.dir == WS_VSCROLL, d.overBar, removing,
-                                static_cast<uint32_t>(msg->time), d.target};
+            WheelKeyFacts kf = {w,
+                                global,
+                                keys,
+                                delta,
+                                d.dir == WS_VSCROLL,
+                                d.overBar,
+                                removing,
+                                static_cast<uint32_t>(msg->time),
+                                d.target};
             WheelKeyPlan plan;
             if (WheelKeyDecide(&kf, &g_precise, &plan) == WCV_SEND) {
                 UINT scan = MapVirtualKeyW(plan.vk, 0);
                 for (uint32_t i = 0; i < plan.repeat; ++i)
-                    PostMessageW(d.target, WM_KEYDOWN, plan.vk, static_cast<LPARAM>(WheelKeyDownLParam(scan)));
-                PostMessageW(d.target, WM_KEYUP, plan.vk, static_cast<LPARAM>(WheelKeyUpLParam(scan)));
+                    PostMessageW(d.target, WM_KEYDOWN, plan.vk,
+                                 static_cast<LPARAM>(WheelKeyDownLParam(scan)));
+                PostMessageW(d.target, WM_KEYUP, plan.vk,
+                             static_cast<LPARAM>(WheelKeyUpLParam(scan)));
             }
             msg->message = WM_NULL;
             *result = CallNextHookEx(nullptr, code, removal, reinterpret_cast<LPARAM>(msg));
@@ -333,8 +348,10 @@ WheelMsgOutcome HandleWheelMessage(int code, WPARAM removal, MSG* msg, LRESULT* 
                 SCROLLINFO si = {};
                 si.cbSize = sizeof si;
                 si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-                sf.barRead = d.ctl ? ReadScrollBarCtl(d.ctl, &si)
-                                   : GetScrollInfo(d.target, d.kind == WM_VSCROLL ? SB_VERT : SB_HORZ, &si) != FALSE;
+                sf.barRead = d.ctl
+                                 ? ReadScrollBarCtl(d.ctl, &si)
+                                 : GetScrollInfo(d.target, d.kind == WM_VSCROLL ? SB_VERT : SB_HORZ,
+                                                 &si) != FALSE;
                 sf.barPos = si.nPos;
                 sf.barMin = si.nMin;
                 sf.barKnown = true;
@@ -343,8 +360,7 @@ WheelMsgOutcome HandleWheelMessage(int code, WPARAM removal, MSG* msg, LRESULT* 
             if (v != WCV_LEAVE && v != WCV_NEED_BAR) {
                 msg->message = WM_NULL;
                 *result = CallNextHookEx(nullptr, code, removal, reinterpret_cast<LPARAM>(msg));
-                if (v == WCV_SEND)
-                    SendScroll(d.target, d.kind, d.ctl, plan.code, plan.repeat);
+                if (v == WCV_SEND) SendScroll(d.target, d.kind, d.ctl, plan.code, plan.repeat);
                 return WMO_DONE;
             }
         }
@@ -355,8 +371,7 @@ WheelMsgOutcome HandleWheelMessage(int code, WPARAM removal, MSG* msg, LRESULT* 
     if ((keys & (MK_SHIFT | MK_CONTROL)) == (MK_SHIFT | MK_CONTROL) && g_local.osMajor >= 6 &&
         (mainFlag & DesktopVolume) && IsWndClassName(h0, L"SysListView32")) {
         HWND top = GetTopLevelWnd(h0);
-        if (top && IsWndClassName(top, L"Progman"))
-            msg->wParam &= ~static_cast<WPARAM>(MK_CONTROL);
+        if (top && IsWndClassName(top, L"Progman")) msg->wParam &= ~static_cast<WPARAM>(MK_CONTROL);
     }
     return WMO_CONTINUE;
 }

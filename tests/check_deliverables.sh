@@ -56,15 +56,20 @@ while read -r dll; do
   fi
 done < <(x86_64-w64-mingw32-objdump -p "$bin/KHookW64.dll" | sed -n 's/^\s*DLL Name: //p')
 
-# It is mapped into every program of the desktop, so its size is bounded: 82 KiB is what it
-# holds with every capability built, the watchdog's in-place reinstall and its record of the
-# hooks' own wheel turns included (the aim is 64 KiB). Its sections start at page-aligned
-# file offsets, so that Wine maps them shared instead of copying them into each process; the
-# file is padded to whole pages for that, and what is bounded is what it carries: the headers
-# and each section's bytes rounded to 512 as the default file alignment would lay them out.
+# It is mapped into every program of the desktop, so its size is bounded: what it holds with
+# every capability built, the watchdog's in-place reinstall and its record of the hooks' own
+# wheel turns included (the aim is 64 KiB). Its sections start at page-aligned file offsets, so
+# that Wine maps them shared instead of copying them into each process; the file is padded to
+# whole pages for that. Both are bounded: what it carries (the headers and each section's bytes
+# rounded to 512, as the default file alignment would lay them out: 82,944 with 512 to spare),
+# and the stripped file (26 pages, and one to spare: a section that crosses a page boundary
+# adds one). It has no initialized writable data: such a section costs a page of the file and,
+# once written, a private page in every process; what it writes starts zeroed or is set when it
+# attaches.
 # What each process pays privately is printed: the pages of its writable sections (the shared
 # block excepted) and the pages its relocations touch when it cannot load at its preferred base.
-max_bytes=83968
+max_bytes=83456
+max_file_bytes=110592
 stripped=$(mktemp)
 x86_64-w64-mingw32-strip -o "$stripped" "$bin/KHookW64.dll"
 file_bytes=$(stat -c %s "$stripped")
@@ -74,9 +79,17 @@ while read -r size; do
   bytes=$((bytes + (16#$size + 511) / 512 * 512))
 done < <(x86_64-w64-mingw32-objdump -h "$bin/KHookW64.dll" | sed -n '/^ *[0-9][0-9]* \./{N;s/\n/ /;p}' |
   awk '/CONTENTS/ && $2 !~ /^\.debug/ { print $3 }')
-echo "KHookW64.dll: $bytes bytes of headers and sections, $file_bytes bytes stripped with page-aligned sections (at most $max_bytes)"
+echo "KHookW64.dll: $bytes bytes of headers and sections (at most $max_bytes), $file_bytes bytes stripped with page-aligned sections (at most $max_file_bytes)"
 if [ "$bytes" -gt "$max_bytes" ]; then
   echo "KHookW64.dll carries $bytes bytes, above $max_bytes"
+  status=1
+fi
+if [ "$file_bytes" -gt "$max_file_bytes" ]; then
+  echo "KHookW64.dll stripped is $file_bytes bytes, above $max_file_bytes"
+  status=1
+fi
+if x86_64-w64-mingw32-objdump -h "$bin/KHookW64.dll" | grep -Eq '^ *[0-9]+ \.data '; then
+  echo "KHookW64.dll has an initialized writable data section"
   status=1
 fi
 alignment=$(x86_64-w64-mingw32-objdump -p "$bin/KHookW64.dll" | sed -n 's/^FileAlignment[[:space:]]*//p')

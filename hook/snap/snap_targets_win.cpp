@@ -8,11 +8,12 @@
 
 namespace {
 
-// dwmapi.dll: kDwmNotTried until the first use, then its handle, or 0 for good when it does not
-// load. The function is looked up again on each use while it is missing. Threads that race here
-// at most load the library twice.
-constexpr uintptr_t kDwmNotTried = ~static_cast<uintptr_t>(0);
-uintptr_t g_dwmModule = kDwmNotTried;
+// dwmapi.dll: 0 until the first use (zero-initialized, so the DLL carries no writable data
+// section), then its handle, or kDwmMissing for good when it does not load (a module handle is
+// never 1). The function is looked up again on each use while it is missing. Threads that race
+// here at most load the library twice.
+constexpr uintptr_t kDwmMissing = 1;
+uintptr_t g_dwmModule;
 typedef HRESULT(WINAPI* DwmGetWindowAttributeFn)(HWND, DWORD, PVOID, DWORD);
 DwmGetWindowAttributeFn g_dwmGet;
 
@@ -38,13 +39,11 @@ int RegionShape(HRGN rgn, SnapRect* out) {
             n = SnapShapeReduce(reinterpret_cast<SnapRect*>(data->Buffer),
                                 static_cast<int>(data->rdh.nCount), out, kShapeCap);
         HeapFreeBytes(data);
-        if (n > 0)
-            return n;
+        if (n > 0) return n;
     }
     RECT box;
     int type = GetRgnBox(rgn, &box);
-    if (type == NULLREGION || type == ERROR)
-        return 0;
+    if (type == NULLREGION || type == ERROR) return 0;
     out[0] = SnapRectOf(box);
     return 1;
 }
@@ -91,18 +90,17 @@ bool IsCloaked(HWND wnd) {
 } // namespace
 
 int GetDwmWindowAttribute(HWND wnd, DWORD attribute, void* buf, DWORD size) {
-    if (g_dwmModule == kDwmNotTried)
+    if (!g_dwmModule) {
         // From the system folder only: a copy planted beside a program must not be loaded
         // into it by the hook.
-        g_dwmModule = reinterpret_cast<uintptr_t>(LoadSystemLibrary(L"dwmapi.dll"));
-    if (!g_dwmModule)
-        return 0;
+        const uintptr_t dwm = reinterpret_cast<uintptr_t>(LoadSystemLibrary(L"dwmapi.dll"));
+        g_dwmModule = dwm ? dwm : kDwmMissing;
+    }
+    if (g_dwmModule == kDwmMissing) return 0;
     if (!g_dwmGet) {
-        FARPROC p = GetProcAddress(reinterpret_cast<HMODULE>(g_dwmModule),
-                                   "DwmGetWindowAttribute");
+        FARPROC p = GetProcAddress(reinterpret_cast<HMODULE>(g_dwmModule), "DwmGetWindowAttribute");
         g_dwmGet = reinterpret_cast<DwmGetWindowAttributeFn>(reinterpret_cast<void*>(p));
-        if (!g_dwmGet)
-            return 0;
+        if (!g_dwmGet) return 0;
     }
     return g_dwmGet(wnd, attribute, buf, size) == S_OK ? 1 : 0;
 }
@@ -155,11 +153,9 @@ int BoundsOf(HWND wnd, const RECT& wr, BOOL useCompositor, HRGN rgn, int* rgnTyp
 
 int GetWndRgnBounds(HWND wnd, RECT* out) {
     RECT wr;
-    if (!GetWindowRect(wnd, &wr))
-        return 0;
+    if (!GetWindowRect(wnd, &wr)) return 0;
     HRGN rgn = CreateRectRgn(0, 0, 0, 0);
-    if (!rgn)
-        return 0;
+    if (!rgn) return 0;
     const int result = RegionBoundsOf(rgn, GetWindowRgn(wnd, rgn), wr, out);
     DeleteObject(rgn);
     return result;
@@ -167,13 +163,11 @@ int GetWndRgnBounds(HWND wnd, RECT* out) {
 
 int GetSnapBounds(HWND wnd, RECT* out, BOOL useCompositor) {
     RECT wr;
-    if (!GetWindowRect(wnd, &wr))
-        return 0;
+    if (!GetWindowRect(wnd, &wr)) return 0;
     HRGN rgn = CreateRectRgn(0, 0, 0, 0);
     int type = kRegionNotRead;
     const int mode = BoundsOf(wnd, wr, useCompositor, rgn, &type, out);
-    if (rgn)
-        DeleteObject(rgn);
+    if (rgn) DeleteObject(rgn);
     return mode;
 }
 
@@ -186,12 +180,10 @@ void ReadSnapMonitors(SnapMonitors* out) {
 
 int GetMonitorRectFromPoint(RECT* out, POINT pt, BOOL workArea) {
     HMONITOR monitor = MonitorFromPoint(pt, MONITOR_DEFAULTTONULL);
-    if (!monitor)
-        return 0;
+    if (!monitor) return 0;
     MONITORINFO mi;
     mi.cbSize = sizeof mi;
-    if (!GetMonitorInfoW(monitor, &mi))
-        return 0;
+    if (!GetMonitorInfoW(monitor, &mi)) return 0;
     *out = workArea ? mi.rcWork : mi.rcMonitor;
     return 1;
 }
@@ -202,36 +194,27 @@ int GetMonitorRectFromPoint(RECT* out, POINT pt, BOOL workArea) {
 BOOL CALLBACK SnapTargetEnumProc(HWND wnd, LPARAM lParam) {
     CollectState* st = reinterpret_cast<CollectState*>(lParam);
     const uint32_t flags = st->c.flags;
-    if (SnapCollectFinished(&st->c))
-        return FALSE;
-    if (wnd == st->moving)
-        return TRUE;
+    if (SnapCollectFinished(&st->c)) return FALSE;
+    if (wnd == st->moving) return TRUE;
     RECT wr;
-    if (!GetWindowRect(wnd, &wr))
-        return TRUE;
+    if (!GetWindowRect(wnd, &wr)) return TRUE;
     SnapWindowFacts f = {};
     f.windowRect = SnapRectOf(wr);
-    if (SnapWindowUnseen(&st->c, f.windowRect))
-        return TRUE;
+    if (SnapWindowUnseen(&st->c, f.windowRect)) return TRUE;
     if (st->parent) {
-        if (!IsWindowVisible(wnd) || GetParent(wnd) != st->parent)
-            return TRUE;
+        if (!IsWindowVisible(wnd) || GetParent(wnd) != st->parent) return TRUE;
     } else if (!(GetWindowLongW(wnd, GWL_STYLE) & WS_VISIBLE)) {
         // The parent of a top-level window is the desktop, which is always visible.
         return TRUE;
     }
-    if (!st->parent && IsCloaked(wnd))
-        return TRUE;
+    if (!st->parent && IsCloaked(wnd)) return TRUE;
     f.visible = true;
     if (SnapNeedsExStyle(flags))
         f.exStyle = static_cast<uint32_t>(GetWindowLongW(wnd, GWL_EXSTYLE));
-    if (st->excludes && !SnapRectEmpty(f.windowRect))
-        f.ruleExcludes = st->excludes(wnd, st->ctx);
+    if (st->excludes && !SnapRectEmpty(f.windowRect)) f.ruleExcludes = st->excludes(wnd, st->ctx);
     const int verdict = SnapJudgeWindow(&st->c, f);
-    if (verdict == kSnapStop)
-        return FALSE;
-    if (verdict == kSnapSkip)
-        return TRUE;
+    if (verdict == kSnapStop) return FALSE;
+    if (verdict == kSnapSkip) return TRUE;
     int rgnType = kRegionNotRead;
     SnapRect bounds = f.windowRect;
     if (SnapWantsBounds(flags)) {
@@ -242,8 +225,7 @@ BOOL CALLBACK SnapTargetEnumProc(HWND wnd, LPARAM lParam) {
     SnapRect shape[kShapeCap];
     int count = 0;
     if (st->scratch && SnapNeedsShape(&st->c, f)) {
-        if (rgnType == kRegionNotRead)
-            rgnType = GetWindowRgn(wnd, st->scratch);
+        if (rgnType == kRegionNotRead) rgnType = GetWindowRgn(wnd, st->scratch);
         if (rgnType == SIMPLEREGION || rgnType == COMPLEXREGION)
             count = RegionShape(st->scratch, shape);
     }
@@ -256,12 +238,10 @@ BOOL CALLBACK SnapTargetEnumProc(HWND wnd, LPARAM lParam) {
 int CollectSnapTargets(SnapTargetList* list, uint32_t flags, HWND moving,
                        SnapRuleExcludesFn excludes, void* ctx) {
     list->count = 0;
-    if (!moving)
-        return 0;
+    if (!moving) return 0;
     const LONG style = GetWindowLongW(moving, GWL_STYLE);
     HWND parent = (style & WS_CHILD) ? GetParent(moving) : nullptr;
-    if ((style & WS_CHILD) && !parent)
-        return 0;
+    if ((style & WS_CHILD) && !parent) return 0;
 
     SnapRect storage[kSnapAreaCapDefault];
     SnapArea area;
@@ -280,8 +260,8 @@ int CollectSnapTargets(SnapTargetList* list, uint32_t flags, HWND moving,
                                      reinterpret_cast<LPARAM>(&area)) ||
                 area.count == 0) {
                 area.count = 0;
-                SnapAreaAdd(&area, {0, 0, GetSystemMetrics(SM_CXSCREEN),
-                                    GetSystemMetrics(SM_CYSCREEN)});
+                SnapAreaAdd(&area,
+                            {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)});
             }
             freeArea = &area;
         }
@@ -298,7 +278,6 @@ int CollectSnapTargets(SnapTargetList* list, uint32_t flags, HWND moving,
         EnumChildWindows(parent, SnapTargetEnumProc, reinterpret_cast<LPARAM>(&st));
     else
         EnumWindows(SnapTargetEnumProc, reinterpret_cast<LPARAM>(&st));
-    if (st.scratch)
-        DeleteObject(st.scratch);
+    if (st.scratch) DeleteObject(st.scratch);
     return list->count;
 }

@@ -9,13 +9,9 @@
 #include "common/config.h"
 #include "common/heap.h"
 #include "common/ini_text.h"
+#include "tests/fuzz_input.h"
 
 namespace {
-
-void Require(bool ok) {
-    if (!ok)
-        std::abort();
-}
 
 int Length(const WChar* s) {
     int n = 0;
@@ -26,24 +22,23 @@ int Length(const WChar* s) {
 
 // A heap string is null or non-empty, and a byte of the file never gives more than one unit.
 void CheckHeapText(const WChar* s, size_t size) {
-    if (s)
-        Require(Length(s) > 0 && static_cast<size_t>(Length(s)) <= size);
+    if (s) FuzzCheck(Length(s) > 0 && static_cast<size_t>(Length(s)) <= size);
 }
 
 void CheckLimits(const MainSettings& s, const char* text, size_t size, unsigned osMajor) {
-    Require(s.VolStep != 0 && s.VolStep >= -50 && s.VolStep <= 50);
-    Require(s.HHkBlock.HHkVolStep != 0 && s.HHkBlock.HHkVolStep >= -50 &&
-            s.HHkBlock.HHkVolStep <= 50);
-    Require(s.IconDelay <= 60000);
-    Require(s.LLBlock.SetNum <= static_cast<uint32_t>(kBtnSetMax));
-    Require(s.MouseSpeed <= 20);
-    Require(s.HHkBlock.HHkFlags <= 0xFFFF);
-    Require(s.VolumeScale == ((osMajor < 6 || s.MixerId == 0) ? 100 : -100));
+    FuzzCheck(s.VolStep != 0 && s.VolStep >= -50 && s.VolStep <= 50);
+    FuzzCheck(s.HHkBlock.HHkVolStep != 0 && s.HHkBlock.HHkVolStep >= -50 &&
+              s.HHkBlock.HHkVolStep <= 50);
+    FuzzCheck(s.IconDelay <= 60000);
+    FuzzCheck(s.LLBlock.SetNum <= static_cast<uint32_t>(kBtnSetMax));
+    FuzzCheck(s.MouseSpeed <= 20);
+    FuzzCheck(s.HHkBlock.HHkFlags <= 0xFFFF);
+    FuzzCheck(s.VolumeScale == ((osMajor < 6 || s.MixerId == 0) ? 100 : -100));
 
     int n = 0;
     while (n < CfgTextCap(CfgDesktopClassName) && s.DesktopClassName[n])
         ++n;
-    Require(n < CfgTextCap(CfgDesktopClassName));
+    FuzzCheck(n < CfgTextCap(CfgDesktopClassName));
 
     CheckHeapText(s.ClickRunFile, size);
     for (const WChar* e : s.ExecFile)
@@ -54,9 +49,8 @@ void CheckLimits(const MainSettings& s, const char* text, size_t size, unsigned 
     // The bit is set only with a string, or when "MainFlag" itself had it.
     const CfgKeyDef& mainFlag = kConfigKeys[CfgMainFlag];
     if ((s.MainFlag & ClickRunFileSet) && !s.ClickRunFile)
-        Require(IniGetHex(mainFlag.section, mainFlag.name, mainFlag.def, text) & ClickRunFileSet);
-    if (s.ClickRunFile)
-        Require(s.MainFlag & ClickRunFileSet);
+        FuzzCheck(IniGetHex(mainFlag.section, mainFlag.name, mainFlag.def, text) & ClickRunFileSet);
+    if (s.ClickRunFile) FuzzCheck(s.MainFlag & ClickRunFileSet);
 
     // The names of the class list came from at most 259 characters, split at separators.
     if (s.CloseProgmanCls) {
@@ -64,25 +58,22 @@ void CheckLimits(const MainSettings& s, const char* text, size_t size, unsigned 
         int units = 0;
         for (int i = 0; i < count; ++i) {
             const WChar* name = s.CloseProgmanCls[i];
-            Require(reinterpret_cast<const void*>(name) >=
-                    reinterpret_cast<const void*>(s.CloseProgmanCls + count + 1));
+            FuzzCheck(reinterpret_cast<const void*>(name) >=
+                      reinterpret_cast<const void*>(s.CloseProgmanCls + count + 1));
             units += Length(name) + 1;
         }
-        Require(units <= CfgTextCap(CfgCloseProgmanCls));
+        FuzzCheck(units <= CfgTextCap(CfgCloseProgmanCls));
     }
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Files of 64 KiB or more are never loaded.
-    if (size > 65535)
-        return 0;
+    if (size > 65535) return 0;
     char* text = static_cast<char*>(std::malloc(size + 1));
-    if (!text)
-        return 0;
-    if (size)
-        std::memcpy(text, data, size);
+    if (!text) return 0;
+    if (size) std::memcpy(text, data, size);
     text[size] = 0;
 
     MainSettings s{};

@@ -13,19 +13,14 @@
 #include <string>
 
 #include "common/ini_text.h"
+#include "tests/fuzz_input.h"
 
 namespace {
 
 using WString = std::basic_string<WChar>;
 
-void Check(bool ok) {
-    if (!ok)
-        std::abort();
-}
-
 bool IsPlainName(const std::string& s) {
-    if (s.empty())
-        return false;
+    if (s.empty()) return false;
     for (char c : s) {
         if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
             return false;
@@ -58,42 +53,38 @@ void ReadEverything(const char* section, const char* key, const char* text) {
     WChar buf[32];
     IniGetString(section, key, KW("default"), buf, 32, text);
     const int len = IniGetString(section, key, nullptr, nullptr, 0, text);
-    Check(len >= 0);
+    FuzzCheck(len >= 0);
     IniGetString(section, key, KW("d"), buf, 1, text);
     IniGetInt(section, key, 7, text);
     IniGetHex(section, key, 7, text);
     uint32_t defs[4] = {1, 2, 3, 4};
     uint32_t out[4];
     const int n = IniGetHexList(section, key, defs, out, 4, text);
-    Check(n >= 0 && n <= 4);
+    FuzzCheck(n >= 0 && n <= 4);
     // Walk every section and key from start to end; cursors only move forward.
     char* cursor = const_cast<char*>(text);
     while (*cursor) {
         char* before = cursor;
         char* body = IniFindSection(section, &cursor);
-        Check(cursor >= before);
-        if (!body)
-            break;
+        FuzzCheck(cursor >= before);
+        if (!body) break;
         char* keyCursor = cursor;
         while (IniFindKey(key, &keyCursor))
-            Check(keyCursor >= cursor);
-        if (cursor == before)
-            break;
+            FuzzCheck(keyCursor >= cursor);
+        if (cursor == before) break;
     }
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 4)
-        return 0;
+    if (size < 4) return 0;
     const unsigned op = data[0] % 4;
     const size_t sectionLen = data[1] % 16;
     const size_t keyLen = data[2] % 16;
     const size_t valueLen = data[3] % 24;
     size_t at = 4;
-    if (size < at + sectionLen + keyLen + 2 * valueLen)
-        return 0;
+    if (size < at + sectionLen + keyLen + 2 * valueLen) return 0;
     const std::string section(reinterpret_cast<const char*>(data + at), sectionLen);
     at += sectionLen;
     const std::string key(reinterpret_cast<const char*>(data + at), keyLen);
@@ -107,8 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     value = value.c_str();
 
     IniText text = IniFromBytes(reinterpret_cast<const char*>(data + at), size - at);
-    if (!text)
-        return 0;
+    if (!text) return 0;
     const std::string before = text;
     ReadEverything(sec.c_str(), k.c_str(), text);
 
@@ -123,17 +113,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                              IniGetInt(sec.c_str(), k.c_str(), 2, text);
         const int removed = IniDeleteKey(sec.c_str(), k.c_str(), text);
         const std::string after = text;
-        Check(removed == (existed ? 1 : 0));
+        FuzzCheck(removed == (existed ? 1 : 0));
         if (!removed) {
-            Check(after == before);
+            FuzzCheck(after == before);
         } else {
             // One line with its own line end went, nothing else changed.
             size_t p, s;
             Diff(before, after, &p, &s);
-            Check(after.size() < before.size());
-            Check(p + s == after.size());
+            FuzzCheck(after.size() < before.size());
+            FuzzCheck(p + s == after.size());
             const size_t end = before.size() - s;
-            Check(Count(before, p, end, '\r') <= 1 && Count(before, p, end, '\n') <= 1);
+            FuzzCheck(Count(before, p, end, '\r') <= 1 && Count(before, p, end, '\n') <= 1);
         }
         IniFree(text);
         return 0;
@@ -158,20 +148,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (const char* c = buf; *c; ++c)
             expected.push_back(static_cast<WChar>(*c));
     }
-    Check(next != nullptr);
+    FuzzCheck(next != nullptr);
     const std::string after = next;
     size_t p, s;
     Diff(before, after, &p, &s);
-    Check(p + s <= before.size() && p + s <= after.size());
+    FuzzCheck(p + s <= before.size() && p + s <= after.size());
     // Only the changed line: bytes of the old text that were replaced hold no line end ...
-    Check(Count(before, p, before.size() - s, '\r') == 0);
-    Check(Count(before, p, before.size() - s, '\n') == 0);
+    FuzzCheck(Count(before, p, before.size() - s, '\r') == 0);
+    FuzzCheck(Count(before, p, before.size() - s, '\n') == 0);
     // ... and what was added is at most a separator, a header and the key's line.
-    Check(Count(after, p, after.size() - s, '\n') <= 4);
+    FuzzCheck(Count(after, p, after.size() - s, '\n') <= 4);
     if (plain && (op != 0 || plainValue)) {
         WChar buf[64];
         const int n = IniGetString(sec.c_str(), k.c_str(), KW("?"), buf, 64, next);
-        Check(WString(buf, static_cast<size_t>(n)) == expected);
+        FuzzCheck(WString(buf, static_cast<size_t>(n)) == expected);
     }
     IniFree(next);
     return 0;

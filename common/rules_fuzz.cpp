@@ -11,6 +11,7 @@
 
 #include "common/codepage.h"
 #include "common/rules.h"
+#include "tests/fuzz_input.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ void Fail(int line) {
     fprintf(stderr, "rules_fuzz: check at line %d failed\n", line);
     abort();
 }
-#define Check(ok) ((ok) ? (void)0 : Fail(__LINE__))
+#define FuzzCheck(ok) ((ok) ? (void)0 : Fail(__LINE__))
 
 bool Inside(const char* p, int32_t len, const std::vector<char>& text) {
     return len >= 0 && p >= text.data() && p + len < text.data() + text.size();
@@ -38,39 +39,40 @@ bool ClassWritable(const RuleRecord& r) {
     return p == c.c_str() + r.classLen;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size >= kRuleFileLimit)
-        return 0;
+    if (size >= kRuleFileLimit) return 0;
     std::vector<char> text(data, data + size);
     text.push_back(0);
     const std::vector<char> original = text;
     const int lines = CountRuleLines(text.data());
-    std::vector<RuleRecord> recs(static_cast<size_t>(lines) + 1);  // room to see a count too low
+    std::vector<RuleRecord> recs(static_cast<size_t>(lines) + 1); // room to see a count too low
     // Fewer slots than rules: the parse stops at its capacity (ASan sees a record written past
     // the exact-size array). Parsed on a copy, since the parse writes into its text.
     if (lines > 1) {
         std::vector<char> copy(text);
         std::vector<RuleRecord> few(static_cast<size_t>(lines / 2));
-        Check(ParseRuleText(copy.data(), few.data(), static_cast<int>(few.size())) <= lines / 2);
+        FuzzCheck(ParseRuleText(copy.data(), few.data(), static_cast<int>(few.size())) <=
+                  lines / 2);
     }
     std::vector<RuleSpan> spans(recs.size());
-    const int n = ParseRuleTextSpans(text.data(), recs.data(), spans.data(), static_cast<int>(recs.size()));
-    Check(n >= 0 && n <= lines);
+    const int n =
+        ParseRuleTextSpans(text.data(), recs.data(), spans.data(), static_cast<int>(recs.size()));
+    FuzzCheck(n >= 0 && n <= lines);
 
     // The gaps between rules hold only comment lines, which come back each with CR LF.
     int prev = 0;
     for (int i = 0; i <= n; ++i) {
         const int stop = i < n ? spans[i].start : static_cast<int>(size);
-        Check(stop >= prev && stop <= static_cast<int>(size));
+        FuzzCheck(stop >= prev && stop <= static_cast<int>(size));
         const int len = CollectRuleComments(original.data(), prev, stop, nullptr);
         std::string comments(static_cast<size_t>(len), '\0');
-        Check(CollectRuleComments(original.data(), prev, stop, comments.data()) == len);
+        FuzzCheck(CollectRuleComments(original.data(), prev, stop, comments.data()) == len);
         for (size_t at = 0; at < comments.size(); at = comments.find("\r\n", at) + 2)
-            Check(comments[at] == ';' || comments[at] == '!');
+            FuzzCheck(comments[at] == ';' || comments[at] == '!');
         if (i < n) {
-            Check(spans[i].end >= spans[i].start && spans[i].end <= static_cast<int>(size));
+            FuzzCheck(spans[i].end >= spans[i].start && spans[i].end <= static_cast<int>(size));
             prev = spans[i].end;
         }
     }
@@ -79,17 +81,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool writable = true;
     for (int i = 0; i < n; ++i) {
         const RuleRecord& r = recs[i];
-        Check(Inside(r.title, r.titleLen, text) || (r.titleLen == 0 && !*r.title));
-        Check(Inside(r.file, r.fileLen, text) || (r.fileLen == 0 && !*r.file));
-        Check(Inside(r.cls, r.classLen, text) || (r.classLen == 0 && !*r.cls));
-        Check(strlen(r.title) == static_cast<size_t>(r.titleLen));
-        Check(strlen(r.file) == static_cast<size_t>(r.fileLen));
-        Check(strlen(r.cls) == static_cast<size_t>(r.classLen));
+        FuzzCheck(Inside(r.title, r.titleLen, text) || (r.titleLen == 0 && !*r.title));
+        FuzzCheck(Inside(r.file, r.fileLen, text) || (r.fileLen == 0 && !*r.file));
+        FuzzCheck(Inside(r.cls, r.classLen, text) || (r.classLen == 0 && !*r.cls));
+        FuzzCheck(strlen(r.title) == static_cast<size_t>(r.titleLen));
+        FuzzCheck(strlen(r.file) == static_cast<size_t>(r.fileLen));
+        FuzzCheck(strlen(r.cls) == static_cast<size_t>(r.classLen));
         writable = writable && ClassWritable(r);
         RuleLine line{r.flags, r.value, r.value2, r.id, r.title, r.file, r.cls, r.classLen};
         int len = FormatRuleLine(line, nullptr, 0);
         std::string s(static_cast<size_t>(len), '\0');
-        Check(FormatRuleLine(line, s.data(), len) == len);
+        FuzzCheck(FormatRuleLine(line, s.data(), len) == len);
         written += s;
     }
 
@@ -97,14 +99,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint32_t imageSize = RuleImageSize(recs.data(), n, &kept);
     if (imageSize) {
         std::vector<uint8_t> image(imageSize);
-        Check(FillRuleImage(recs.data(), n, image.data(), imageSize) == imageSize);
-        Check(U32(image, 0) == imageSize && U32(image, 4) == static_cast<uint32_t>(kept));
+        FuzzCheck(FillRuleImage(recs.data(), n, image.data(), imageSize) == imageSize);
+        FuzzCheck(U32(image, 0) == imageSize && U32(image, 4) == static_cast<uint32_t>(kept));
         for (int i = 0; i < kept; ++i) {
             size_t rec = kRuleImageHeader + kRuleImageRecord * static_cast<size_t>(i);
             for (uint32_t field : {kRecTitleOff, kRecFileOff, kRecClassOff}) {
                 uint32_t off = U32(image, rec + field), len = U32(image, rec + field + 4);
-                Check(off >= kRuleImageHeader + kRuleImageRecord * static_cast<uint32_t>(kept));
-                Check(off + len < imageSize && image[off + len] == 0);
+                FuzzCheck(off >= kRuleImageHeader + kRuleImageRecord * static_cast<uint32_t>(kept));
+                FuzzCheck(off + len < imageSize && image[off + len] == 0);
             }
         }
     }
@@ -114,13 +116,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         again.push_back(0);
         std::vector<RuleRecord> back(again.size());
         int m = ParseRuleText(again.data(), back.data(), static_cast<int>(back.size()));
-        Check(m == n);
+        FuzzCheck(m == n);
         for (int i = 0; i < n; ++i) {
             const RuleRecord &a = recs[i], &b = back[i];
-            Check(a.flags == b.flags && a.value == b.value && a.value2 == b.value2 && a.id == b.id);
-            Check(a.titleLen == b.titleLen && !memcmp(a.title, b.title, static_cast<size_t>(a.titleLen)));
-            Check(a.fileLen == b.fileLen && !memcmp(a.file, b.file, static_cast<size_t>(a.fileLen)));
-            Check(a.classLen == b.classLen && !memcmp(a.cls, b.cls, static_cast<size_t>(a.classLen)));
+            FuzzCheck(a.flags == b.flags && a.value == b.value && a.value2 == b.value2 &&
+                      a.id == b.id);
+            FuzzCheck(a.titleLen == b.titleLen &&
+                      !memcmp(a.title, b.title, static_cast<size_t>(a.titleLen)));
+            FuzzCheck(a.fileLen == b.fileLen &&
+                      !memcmp(a.file, b.file, static_cast<size_t>(a.fileLen)));
+            FuzzCheck(a.classLen == b.classLen &&
+                      !memcmp(a.cls, b.cls, static_cast<size_t>(a.classLen)));
         }
     }
     return 0;

@@ -8,37 +8,19 @@
 #include <cstdlib>
 
 #include "common/wndpoint.h"
+#include "tests/fuzz_input.h"
 
 namespace {
 
-void Check(bool ok) {
-    if (!ok) std::abort();
+// Rectangles in the system's 16-bit coordinate space.
+KRect Rect(FuzzInput& in) {
+    KRect r;
+    r.left = in.I16();
+    r.top = in.I16();
+    r.right = in.I16();
+    r.bottom = in.I16();
+    return r;
 }
-
-struct Bytes {
-    const uint8_t* p;
-    size_t n;
-    uint8_t U8() {
-        if (!n) return 0;
-        --n;
-        return *p++;
-    }
-    uint32_t U32() {
-        uint32_t v = 0;
-        for (int i = 0; i < 4; ++i)
-            v = (v << 8) | U8();
-        return v;
-    }
-    int32_t Coord() { return static_cast<int16_t>((U8() << 8) | U8()); }
-    KRect Rect() {
-        KRect r;
-        r.left = Coord();
-        r.top = Coord();
-        r.right = Coord();
-        r.bottom = Coord();
-        return r;
-    }
-};
 
 constexpr int kMaxWnds = 24;
 
@@ -57,7 +39,7 @@ struct World {
     FakeWnd wnds[kMaxWnds];
     int count;
     KWnd fromPoint;
-    Bytes answers; // consumed by the hit tests
+    FuzzInput answers; // consumed by the hit tests
     int visits;
     int hitTests[kMaxWnds];
 };
@@ -68,7 +50,7 @@ KWnd H(int i) {
 }
 int I(KWnd w) {
     const int i = static_cast<int>(reinterpret_cast<uintptr_t>(w)) - 1;
-    Check(i >= 0 && i < g.count); // the search only asks about windows it was given
+    FuzzCheck(i >= 0 && i < g.count); // the search only asks about windows it was given
     return i;
 }
 
@@ -107,8 +89,8 @@ bool ClientRect(KWnd w, KRect* r) {
     return true;
 }
 bool HitTest(KWnd w, KPoint, int32_t* answer) {
-    Check(++g.hitTests[I(w)] <=
-          2); // once per search; RealWndFromPoint asks its first window twice at most
+    FuzzCheck(++g.hitTests[I(w)] <=
+              2); // once per search; RealWndFromPoint asks its first window twice at most
     const uint8_t kind = g.answers.U8();
     if (kind < 32) return false; // hung or gone
     *answer = kind < 128 ? static_cast<int32_t>(g.answers.U32()) : (kind < 192 ? 1 : -1);
@@ -144,7 +126,7 @@ void EnumTopLevel(WndFromPointSearch* s) {
     }
 }
 
-KWnd Pick(Bytes* b) {
+KWnd Pick(FuzzInput* b) {
     const int i = b->U8() % (kMaxWnds + 1);
     return i < g.count ? H(i) : nullptr;
 }
@@ -156,20 +138,20 @@ void StartSearch() {
 }
 
 void CheckResult(KWnd found) {
-    Check(g.visits <= g.count);
+    FuzzCheck(g.visits <= g.count);
     if (found) I(found);
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Bytes b{data, size};
+    FuzzInput b{data, size};
     g.count = b.U8() % (kMaxWnds + 1);
     for (int i = 0; i < g.count; ++i) {
         FakeWnd& f = g.wnds[i];
         f.parent = static_cast<int>(b.U8() % (i + 1)) - 1;
-        f.rect = b.Rect();
-        f.client = b.Rect();
+        f.rect = Rect(b);
+        f.client = Rect(b);
         f.style = b.U32();
         f.ex = b.U32();
         const uint8_t bits = b.U8();
@@ -178,7 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         f.clientFails = (bits & 24) == 24;
     }
     g.fromPoint = Pick(&b);
-    const KPoint point = {b.Coord(), b.Coord()};
+    const KPoint point = {b.I16(), b.I16()};
     const KWnd parent = Pick(&b);
     const KWnd skip = Pick(&b);
     const uint32_t flags = b.U32();
@@ -191,6 +173,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     StartSearch();
     const KWnd real = RealWndFromPointWith(point, &kOps);
     CheckResult(real);
-    Check(!real == !g.fromPoint); // null only when the system finds nothing
+    FuzzCheck(!real == !g.fromPoint); // null only when the system finds nothing
     return 0;
 }

@@ -9,39 +9,20 @@
 #include <cstring>
 
 #include "hook/remap.h"
+#include "tests/fuzz_input.h"
 
 namespace {
-
-struct Bytes {
-    const uint8_t* p;
-    size_t n;
-    uint8_t U8() {
-        if (!n) return 0;
-        --n;
-        return *p++;
-    }
-    uint32_t U32() {
-        uint32_t v = 0;
-        for (int i = 0; i < 4; ++i)
-            v = (v << 8) | U8();
-        return v;
-    }
-};
-
-void Check(bool ok) {
-    if (!ok) abort();
-}
 
 // strayHeld: bits of the held buttons that are no buttons, from a state written elsewhere; the
 // decision never adds to them.
 void CheckOutcome(const RemapOutcome& o, const RemapState& st, uint32_t strayHeld) {
-    Check(o.count >= 0 && o.count <= kRemapMaxActions);
+    FuzzCheck(o.count >= 0 && o.count <= kRemapMaxActions);
     for (int i = 0; i < o.count; ++i) {
         const RemapAction& a = o.act[i];
         if (a.op == RA_BUTTON)
-            Check(a.a == KeyLButton || a.a == KeyRButton || a.a == KeyMButton ||
-                  a.a == KeyXButton1 || a.a == KeyXButton2);
-        if (a.op == RA_KEY) Check(a.a != 0 && a.a <= 0xFF);
+            FuzzCheck(a.a == KeyLButton || a.a == KeyRButton || a.a == KeyMButton ||
+                      a.a == KeyXButton1 || a.a == KeyXButton2);
+        if (a.op == RA_KEY) FuzzCheck(a.a != 0 && a.a <= 0xFF);
     }
     // After the outcome a modifier that went up is held by nobody.
     for (int i = 0; i < o.count; ++i) {
@@ -49,9 +30,9 @@ void CheckOutcome(const RemapOutcome& o, const RemapState& st, uint32_t strayHel
         if (a.op != RA_KEY || !a.up) continue;
         for (int m = 0; m < RemapModCount; ++m)
             if (a.scanFrom && a.scanFrom == RemapModifierScanKey(m) && a.a == RemapModifierVKey(m))
-                Check(st.holders[m] == 0);
+                FuzzCheck(st.holders[m] == 0);
     }
-    Check((st.held & ~kHeldButtonBits & ~strayHeld) == 0);
+    FuzzCheck((st.held & ~kHeldButtonBits & ~strayHeld) == 0);
 }
 
 constexpr uint32_t kMessages[] = {MsgLButtonDown, MsgLButtonUp, MsgRButtonDown, MsgRButtonUp,
@@ -61,7 +42,7 @@ constexpr uint32_t kMessages[] = {MsgLButtonDown, MsgLButtonUp, MsgRButtonDown, 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Bytes in{data, size};
+    FuzzInput in{data, size};
     LLBlock block;
     uint8_t raw[sizeof block];
     for (uint8_t& b : raw)
@@ -88,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (ev.kind == REV_MOVE) {
             RemapWheelEvents w;
             RemapMoveToWheel(block, &move, (op & 0x40) != 0, x, y, &w);
-            Check(w.count >= 0 && w.count <= 2);
+            FuzzCheck(w.count >= 0 && w.count <= 2);
             continue;
         }
         RemapFacts f = {message, mods, x, y, msgTarget};
@@ -101,8 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RemapOutcome o;
     RemapReleaseAll(&st, true, msgTarget, &o);
     CheckOutcome(o, st, stray);
-    Check(st.active == 0 && st.msgPending == 0);
+    FuzzCheck(st.active == 0 && st.msgPending == 0);
     for (int m = 0; m < RemapModCount; ++m)
-        Check(st.holders[m] == 0);
+        FuzzCheck(st.holders[m] == 0);
     return 0;
 }

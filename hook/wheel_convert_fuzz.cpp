@@ -7,41 +7,19 @@
 
 #include "hook/wheel_convert.h"
 #include "hook/wheel_flags.h"
+#include "tests/fuzz_input.h"
 
 namespace {
-
-struct Bytes {
-    const uint8_t* p;
-    size_t n;
-    uint8_t U8() {
-        if (!n)
-            return 0;
-        --n;
-        return *p++;
-    }
-    uint32_t U32() {
-        uint32_t v = 0;
-        for (int i = 0; i < 4; ++i)
-            v = (v << 8) | U8();
-        return v;
-    }
-    bool Bit() { return U8() & 1; }
-};
-
-void Check(bool ok) {
-    if (!ok)
-        abort();
-}
 
 bool ScrollCode(uint32_t c) {
     return c == SbLineUp || c == SbLineDown || c == SbPageUp || c == SbPageDown || c == SbTop ||
            c == SbBottom;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Bytes in{data, size};
+    FuzzInput in{data, size};
     WheelPreciseState st = WheelPreciseInit;
     st.lastCount = in.U32();
     st.lastTime = in.U32();
@@ -58,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const uint32_t time = in.U32();
 
         const uint32_t kind = WheelScrollKindForKeys(wheel, keys);
-        Check(kind == 0 || kind == MsgVScroll || kind == MsgHScroll);
+        FuzzCheck(kind == 0 || kind == MsgVScroll || kind == MsgHScroll);
 
         WheelScrollFacts sf = {};
         sf.wheel = wheel;
@@ -77,23 +55,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         WheelScrollPlan plan;
         WheelConvertVerdict v = WheelScrollDecide(&sf, &st, &plan);
         if (v == WCV_NEED_BAR) {
-            Check(st.lastCount == before.lastCount && st.lastTime == before.lastTime);
+            FuzzCheck(st.lastCount == before.lastCount && st.lastTime == before.lastTime);
             sf.barKnown = true;
             sf.barRead = in.Bit();
             sf.barPos = static_cast<int32_t>(in.U32());
             sf.barMin = static_cast<int32_t>(in.U32());
             v = WheelScrollDecide(&sf, &st, &plan);
         }
-        Check(v == WCV_LEAVE || v == WCV_NULL || v == WCV_SEND);
+        FuzzCheck(v == WCV_LEAVE || v == WCV_NULL || v == WCV_SEND);
         if (v == WCV_SEND) {
-            Check(ScrollCode(plan.code));
-            Check(plan.repeat >= 1 && plan.repeat <= 14 * WheelMaxNotches);
-            Check(st.lastCount >= 1 && st.lastCount <= 14 && st.lastCode == plan.code &&
-                  st.lastTime == time);
+            FuzzCheck(ScrollCode(plan.code));
+            FuzzCheck(plan.repeat >= 1 && plan.repeat <= 14 * WheelMaxNotches);
+            FuzzCheck(st.lastCount >= 1 && st.lastCount <= 14 && st.lastCode == plan.code &&
+                      st.lastTime == time);
         } else {
-            Check(plan.repeat == 0);
-            Check(st.lastCount == before.lastCount && st.lastTime == before.lastTime &&
-                  st.lastCode == before.lastCode);
+            FuzzCheck(plan.repeat == 0);
+            FuzzCheck(st.lastCount == before.lastCount && st.lastTime == before.lastTime &&
+                      st.lastCode == before.lastCode);
         }
 
         WheelKeyFacts kf = {};
@@ -109,25 +87,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         before = st;
         WheelKeyPlan kp;
         v = WheelKeyDecide(&kf, &st, &kp);
-        Check(v == WCV_NULL || v == WCV_SEND);
+        FuzzCheck(v == WCV_NULL || v == WCV_SEND);
         if (v == WCV_SEND) {
-            Check(kp.vk >= VkPrior && kp.vk <= VkDown);
-            Check(kp.repeat >= 1 && kp.repeat <= 14 * WheelMaxNotches);
-            Check(st.lastCount >= 1 && st.lastCount <= 14 && st.lastCode == kp.vk);
+            FuzzCheck(kp.vk >= VkPrior && kp.vk <= VkDown);
+            FuzzCheck(kp.repeat >= 1 && kp.repeat <= 14 * WheelMaxNotches);
+            FuzzCheck(st.lastCount >= 1 && st.lastCount <= 14 && st.lastCode == kp.vk);
         } else if (!kf.removing) {
-            Check(st.lastCount == before.lastCount && st.lastTime == before.lastTime);
+            FuzzCheck(st.lastCount == before.lastCount && st.lastTime == before.lastTime);
         }
-        Check(st.notch.rest > -WheelNotch && st.notch.rest < WheelNotch);
+        FuzzCheck(st.notch.rest > -WheelNotch && st.notch.rest < WheelNotch);
 
         KRect rc = {static_cast<int32_t>(in.U32()), static_cast<int32_t>(in.U32()),
-                              static_cast<int32_t>(in.U32()), static_cast<int32_t>(in.U32())};
+                    static_cast<int32_t>(in.U32()), static_cast<int32_t>(in.U32())};
         uint32_t over = 0;
-        const uint32_t dir = WheelKeyDirection(wheel, keys, &rc, static_cast<int32_t>(in.U32()),
-                                               static_cast<int32_t>(in.U32()),
-                                               static_cast<int32_t>(in.U32()),
-                                               static_cast<int32_t>(in.U32()), &over);
-        Check(dir == 0 || dir == DirVert || dir == DirHorz);
-        Check(over == 0 || over == DirVert || over == DirHorz);
+        const uint32_t dir = WheelKeyDirection(
+            wheel, keys, &rc, static_cast<int32_t>(in.U32()), static_cast<int32_t>(in.U32()),
+            static_cast<int32_t>(in.U32()), static_cast<int32_t>(in.U32()), &over);
+        FuzzCheck(dir == 0 || dir == DirVert || dir == DirHorz);
+        FuzzCheck(over == 0 || over == DirVert || over == DirHorz);
         const KRect bar = {static_cast<int32_t>(in.U32()), static_cast<int32_t>(in.U32()),
                            static_cast<int32_t>(in.U32()), static_cast<int32_t>(in.U32())};
         const bool held = in.Bit();
@@ -146,8 +123,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         cls[len++] = static_cast<WChar>(in.U8());
     const uint32_t d1 = WheelScrollBarCtlDir(cls, len, style, 0);
     const uint32_t d2 = WheelNuiScrollBarDir(cls, len, style, DirVert);
-    Check(d1 == 0 || d1 == DirVert || d1 == DirHorz);
-    Check(d2 == 0 || d2 == DirVert);
-    Check(!(style & 0x18) || (d1 == 0 && d2 == 0));
+    FuzzCheck(d1 == 0 || d1 == DirVert || d1 == DirHorz);
+    FuzzCheck(d2 == 0 || d2 == DirVert);
+    FuzzCheck(!(style & 0x18) || (d1 == 0 && d2 == 0));
     return 0;
 }

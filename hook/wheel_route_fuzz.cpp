@@ -8,47 +8,28 @@
 
 #include "hook/wheel_flags.h"
 #include "hook/wheel_route.h"
+#include "tests/fuzz_input.h"
 
 namespace {
 
-struct Bytes {
-    const uint8_t* p;
-    size_t n;
-    uint32_t U32() {
-        uint32_t v = 0;
-        for (int i = 0; i < 4; ++i)
-            v = (v << 8) | U8();
-        return v;
+// Windows from a small set, so that equalities between them happen often.
+WheelWnd Wnd(FuzzInput& in) {
+    return reinterpret_cast<WheelWnd>(static_cast<uintptr_t>(in.U8() % 6));
+}
+void Class(FuzzInput& in, WChar* out, int size, int* len) {
+    int l = static_cast<int8_t>(in.U8()); // also negative and oversized lengths
+    int fill = l < 0 ? 0 : (l < size ? l : size);
+    for (int i = 0; i < fill; ++i) {
+        static const char kAlpha[] = "ComboLBoxProgmanShell_TrayWnd-x";
+        out[i] = static_cast<WChar>(kAlpha[in.U8() % (sizeof(kAlpha) - 1)]);
     }
-    uint8_t U8() {
-        if (!n)
-            return 0;
-        --n;
-        return *p++;
-    }
-    bool Bit() { return U8() & 1; }
-    // Windows from a small set, so that equalities between them happen often.
-    WheelWnd Wnd() { return reinterpret_cast<WheelWnd>(static_cast<uintptr_t>(U8() % 6)); }
-    void Class(WChar* out, int size, int* len) {
-        int l = static_cast<int8_t>(U8());  // also negative and oversized lengths
-        int fill = l < 0 ? 0 : (l < size ? l : size);
-        for (int i = 0; i < fill; ++i) {
-            static const char kAlpha[] = "ComboLBoxProgmanShell_TrayWnd-x";
-            out[i] = static_cast<WChar>(kAlpha[U8() % (sizeof(kAlpha) - 1)]);
-        }
-        *len = l;
-    }
-};
-
-void Check(bool ok) {
-    if (!ok)
-        abort();
+    *len = l;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Bytes in{data, size};
+    FuzzInput in{data, size};
     WheelRouteFacts f;
     memset(&f, 0, sizeof f);
     f.message = in.Bit() ? MsgMouseWheel : MsgMouseHWheel;
@@ -62,23 +43,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     f.keys = in.U8();
     f.lwinDown = in.Bit();
     f.reportOwner = in.Bit();
-    f.under = in.Wnd();
-    f.underTop = in.Wnd();
-    f.fore = in.Wnd();
-    f.receiver = in.Wnd();
+    f.under = Wnd(in);
+    f.underTop = Wnd(in);
+    f.fore = Wnd(in);
+    f.receiver = Wnd(in);
 
-    bool delivered = false;  // some window got the turn or the activation used it
+    bool delivered = false; // some window got the turn or the activation used it
     for (int i = 0;; ++i) {
-        Check(i < 20);
+        FuzzCheck(i < 20);
         WheelRouteStep s = WheelRouteNext(&f);
-        if (s.op == WRO_PASS)
-            break;
+        if (s.op == WRO_PASS) break;
         if (s.op == WRO_SWALLOW) {
-            Check(delivered);
+            FuzzCheck(delivered);
             break;
         }
-        Check(s.op <= WRO_POST);
-        Check((f.have & WheelRouteBit(s.op)) == 0);
+        FuzzCheck(s.op <= WRO_POST);
+        FuzzCheck((f.have & WheelRouteBit(s.op)) == 0);
         switch (s.op) {
         case WRO_ASK_WOW64:
             f.underForeign = in.Bit();
@@ -90,61 +70,61 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             f.ruleValue = in.U32();
             break;
         case WRO_ASK_PASS:
-            f.pass = in.Wnd();
-            f.passTop = in.Wnd();
+            f.pass = Wnd(in);
+            f.passTop = Wnd(in);
             break;
         case WRO_ASK_ACT_CLASS:
-            in.Class(f.actClass, WheelActClassSize, &f.actClassLen);
-            in.Class(f.actTopClass, WheelActClassSize, &f.actTopClassLen);
+            Class(in, f.actClass, WheelActClassSize, &f.actClassLen);
+            Class(in, f.actTopClass, WheelActClassSize, &f.actTopClassLen);
             break;
         case WRO_ASK_HIT:
             f.hit = static_cast<int8_t>(in.U8());
             break;
         case WRO_ASK_MDI:
-            f.mdiChild = in.Wnd();
+            f.mdiChild = Wnd(in);
             f.mdiWorkbook = in.Bit();
             f.mdiHoldsReceiver = in.Bit();
             f.mdiInFront = in.Bit();
             break;
         case WRO_ASK_MDI_ACTIVE:
             f.mdiActiveOk = in.Bit();
-            f.mdiActive = in.Wnd();
+            f.mdiActive = Wnd(in);
             break;
         case WRO_ASK_RECV_MDI:
             f.receiverInMdi = in.Bit();
             break;
         case WRO_ASK_FOCUS:
-            f.focus = in.Wnd();
+            f.focus = Wnd(in);
             break;
         case WRO_ASK_DEST_CLASS:
-            in.Class(f.recvClass, WheelDestClassSize, &f.recvClassLen);
-            in.Class(f.destClass, WheelDestClassSize, &f.destClassLen);
+            Class(in, f.recvClass, WheelDestClassSize, &f.recvClassLen);
+            Class(in, f.destClass, WheelDestClassSize, &f.destClassLen);
             break;
         case WRO_ACTIVATE:
-            Check(s.wnd != nullptr);
+            FuzzCheck(s.wnd != nullptr);
             f.activated = in.Bit();
-            if (f.activated)
-                delivered = true;
+            if (f.activated) delivered = true;
             break;
         case WRO_MDI_ACTIVATE:
-            Check(s.wnd != nullptr && s.wnd != f.receiver);
+            FuzzCheck(s.wnd != nullptr && s.wnd != f.receiver);
             delivered = true;
             break;
         case WRO_SET_FOCUS:
-            Check(s.wnd != nullptr);
+            FuzzCheck(s.wnd != nullptr);
             break;
         case WRO_REPORT:
-            Check((s.wParam & 0xFFFF) == f.message);
-            Check((s.wParam >> 32) == 0);
+            FuzzCheck((s.wParam & 0xFFFF) == f.message);
+            FuzzCheck((s.wParam >> 32) == 0);
             break;
         case WRO_POST: {
             // Never to no window: that would post to this thread and come back here.
-            Check(s.wnd != nullptr);
-            Check(s.msg == MsgMouseWheel || s.msg == MsgMouseHWheel);
-            Check(s.wnd != f.receiver || s.msg != f.message);
+            FuzzCheck(s.wnd != nullptr);
+            FuzzCheck(s.msg == MsgMouseWheel || s.msg == MsgMouseHWheel);
+            FuzzCheck(s.wnd != f.receiver || s.msg != f.message);
             const int16_t d = static_cast<int16_t>(s.wParam >> 16);
             const int16_t in16 = static_cast<int16_t>(static_cast<uint16_t>(f.delta));
-            Check(s.msg == f.message ? d == in16 : (d == -in16 || (in16 == -32768 && d == 32767)));
+            FuzzCheck(s.msg == f.message ? d == in16
+                                         : (d == -in16 || (in16 == -32768 && d == 32767)));
             delivered = true;
             break;
         }

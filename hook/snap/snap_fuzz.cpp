@@ -11,48 +11,30 @@
 
 #include "hook/snap/snap_step.h"
 #include "hook/snap/snap_targets.h"
+#include "tests/fuzz_input.h"
 
 namespace {
 
-void Check(bool ok) {
-    if (!ok) std::abort();
+// Mostly screen-sized values, now and then anything at all.
+int32_t Coord(FuzzInput& in) {
+    const uint8_t kind = in.U8();
+    if (kind < 200) return in.I16() / 8;
+    return in.I32();
 }
-
-struct Bytes {
-    const uint8_t* p;
-    size_t n;
-    uint8_t U8() {
-        if (!n) return 0;
-        --n;
-        return *p++;
-    }
-    uint32_t U32() {
-        uint32_t v = 0;
-        for (int i = 0; i < 4; ++i)
-            v = (v << 8) | U8();
-        return v;
-    }
-    // Mostly screen-sized values, now and then anything at all.
-    int32_t Coord() {
-        const uint8_t kind = U8();
-        if (kind < 200) return static_cast<int16_t>((U8() << 8) | U8()) / 8;
-        return static_cast<int32_t>(U32());
-    }
-    SnapRect Rect() {
-        SnapRect r;
-        r.left = Coord();
-        r.top = Coord();
-        r.right = Coord();
-        r.bottom = Coord();
-        return r;
-    }
-    SnapPoint Point() {
-        SnapPoint q;
-        q.x = Coord();
-        q.y = Coord();
-        return q;
-    }
-};
+SnapRect Rect(FuzzInput& in) {
+    SnapRect r;
+    r.left = Coord(in);
+    r.top = Coord(in);
+    r.right = Coord(in);
+    r.bottom = Coord(in);
+    return r;
+}
+SnapPoint Point(FuzzInput& in) {
+    SnapPoint q;
+    q.x = Coord(in);
+    q.y = Coord(in);
+    return q;
+}
 
 constexpr int kShapeCap = 64;
 constexpr int kMaxPieces = 2048;
@@ -70,29 +52,29 @@ bool Covered(const SnapRect& r, const SnapRect* pieces, int n) {
 }
 
 // A window region: pieces in bands from the top, as the system lists them, or in any order.
-int Region(Bytes* b, SnapRect* pieces, SnapRect* shape) {
-    const int n = static_cast<int>(((b->U8() << 8) | b->U8()) % kMaxPieces);
+int Region(FuzzInput* b, SnapRect* pieces, SnapRect* shape) {
+    const int n = static_cast<int>(b->U16() % kMaxPieces);
     const bool banded = b->U8() & 1;
     // Banded pieces stay in the window's 16-bit space, so the bands below stay in range.
-    int32_t y = static_cast<int16_t>((b->U8() << 8) | b->U8());
+    int32_t y = b->I16();
     for (int i = 0; i < n; ++i) {
         if (banded) {
             const int32_t h = b->U8() % 8;
-            const int32_t left = static_cast<int16_t>((b->U8() << 8) | b->U8());
+            const int32_t left = b->I16();
             pieces[i] = {left, y, left + b->U8() * 2, y + h};
             if (b->U8() & 1) y += h;
         } else {
-            pieces[i] = b->Rect();
+            pieces[i] = Rect(*b);
         }
     }
     static SnapRect original[kMaxPieces];
     for (int i = 0; i < n; ++i)
         original[i] = pieces[i];
     const int count = SnapShapeReduce(pieces, n, shape, kShapeCap);
-    Check(count >= 0 && count <= kShapeCap && count <= n);
+    FuzzCheck(count >= 0 && count <= kShapeCap && count <= n);
     for (int i = 0; i < count; ++i) {
-        Check(!SnapRectEmpty(shape[i]));
-        if (n <= 256) Check(Covered(shape[i], original, n));
+        FuzzCheck(!SnapRectEmpty(shape[i]));
+        if (n <= 256) FuzzCheck(Covered(shape[i], original, n));
     }
     return count;
 }
@@ -100,7 +82,7 @@ int Region(Bytes* b, SnapRect* pieces, SnapRect* shape) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Bytes b{data, size};
+    FuzzInput b{data, size};
     const uint32_t flags = b.U32();
 
     // The target collection over the windows in Z order.
@@ -110,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SnapAreaInit(&area, monitors, kSnapAreaCapDefault);
     const int monitorCount = 1 + b.U8() % 3;
     for (int i = 0; i < monitorCount; ++i)
-        SnapAreaAdd(&area, b.Rect());
+        SnapAreaAdd(&area, Rect(b));
     SnapRect startStorage[kSnapAreaCapDefault];
     SnapArea start;
     SnapAreaInit(&start, startStorage, kSnapAreaCapDefault);
@@ -137,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         f.isMoving = bits & 2;
         f.otherParent = bits & 4;
         f.ruleExcludes = bits & 8;
-        f.windowRect = b.Rect();
+        f.windowRect = Rect(b);
         f.exStyle = b.U32();
         w.f = f;
         w.count = 0;
@@ -146,9 +128,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (verdict == kSnapSkip) continue;
         SnapRect bounds = f.windowRect;
         if (bits & 16)
-            SnapBoundsFromRegion(f.windowRect, b.U8() % 4, b.Rect(), &bounds);
+            SnapBoundsFromRegion(f.windowRect, b.U8() % 4, Rect(b), &bounds);
         else if (bits & 32)
-            SnapBoundsFromFrame(f.windowRect, b.U8() & 1, b.Rect(), &bounds);
+            SnapBoundsFromFrame(f.windowRect, b.U8() & 1, Rect(b), &bounds);
         static SnapRect pieces[kMaxPieces];
         int count = 0;
         if ((bits & 64) && SnapNeedsShape(&c, f)) count = Region(&b, pieces, w.shape);
@@ -156,9 +138,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         w.count = count;
         if (!SnapCollectWindow(&c, verdict, f, bounds, count ? w.shape : nullptr, count)) break;
     }
-    Check(session.targets.count >= 0 && session.targets.count <= kSnapTargetCap);
+    FuzzCheck(session.targets.count >= 0 && session.targets.count <= kSnapTargetCap);
     for (int i = 0; i < session.targets.count; ++i)
-        Check((session.targets.vis[i] & 0x80808080u) == 0);
+        FuzzCheck((session.targets.vis[i] & 0x80808080u) == 0);
 
     // The walk the Win32 side makes: it ends once nothing can change and skips a window whose
     // rectangle the free area does not reach. It must give the same list.
@@ -178,21 +160,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!SnapCollectWindow(&q, verdict, f, w.bounds, w.count ? w.shape : nullptr, w.count))
             break;
     }
-    Check(quick.count == session.targets.count);
+    FuzzCheck(quick.count == session.targets.count);
     for (int i = 0; i < quick.count; ++i) {
         const SnapRect& x = quick.rect[i];
         const SnapRect& y = session.targets.rect[i];
-        Check(quick.vis[i] == session.targets.vis[i] && x.left == y.left && x.top == y.top &&
-              x.right == y.right && x.bottom == y.bottom);
+        FuzzCheck(quick.vis[i] == session.targets.vis[i] && x.left == y.left && x.top == y.top &&
+                  x.right == y.right && x.bottom == y.bottom);
     }
 
     // The moving window and its steps.
     const int32_t threshold = static_cast<int32_t>(b.U32() % 300) - 20;
     const uint32_t style = b.U32();
-    const SnapRect windowRect = b.Rect();
+    const SnapRect windowRect = Rect(b);
     const int mode = b.U8() % 4;
-    const SnapRect bounds = b.Rect();
-    const SnapTrack track = {b.Point(), b.Point()};
+    const SnapRect bounds = Rect(b);
+    const SnapTrack track = {Point(b), Point(b)};
     SnapTargetList targets = session.targets;
     SnapSessionBegin(&session, flags, threshold, style, windowRect, mode, bounds, track);
     session.targets = targets;
@@ -202,15 +184,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const uint8_t bits = b.U8();
         in.kind = (bits & 1) ? kSnapSizing : kSnapMoving;
         in.edge = (bits & 2) ? b.U32() : b.U8() % 10;
-        in.proposed = b.Rect();
+        in.proposed = Rect(b);
         in.keyOverride = (bits & 4) != 0;
-        in.cursor = b.Point();
+        in.cursor = Point(b);
         in.messagePos = {static_cast<int16_t>(b.U32()), static_cast<int16_t>(b.U32())};
         in.leftButton = (bits & 8) != 0;
-        in.area = b.Rect();
+        in.area = Rect(b);
         SnapRect out;
         const bool changed = SnapStep(&session, in, &out);
-        if (in.keyOverride) Check(!changed);
+        if (in.keyOverride) FuzzCheck(!changed);
     }
     return 0;
 }

@@ -6,6 +6,12 @@ int64_t Clamp(int64_t v, int64_t lo, int64_t hi) {
     return v < lo ? lo : v > hi ? hi : v;
 }
 
+// value * v / whole rounded down, for a value of at most whole and v of 32 bits: a driver may
+// report a range of the whole 32 bits, whose product does not fit 64.
+int64_t Share(uint64_t value, uint64_t v, uint64_t whole) {
+    return static_cast<int64_t>(v / whole * value + v % whole * value / whole);
+}
+
 } // namespace
 
 MixerStepResult MixerStepValues(uint32_t* values, int count, uint32_t minimum, uint32_t maximum,
@@ -52,9 +58,9 @@ MixerStepResult MixerStepValues(uint32_t* values, int count, uint32_t minimum, u
                 if (i == lead)
                     nv = v;
                 else if (cur != 0)
-                    nv = values[i] * v / cur;
+                    nv = Share(values[i], static_cast<uint64_t>(v), static_cast<uint64_t>(cur));
                 else if (balance->savedMax != 0 && i < kMixerSavedMax)
-                    nv = balance->saved[i] * v / balance->savedMax;
+                    nv = Share(balance->saved[i], static_cast<uint64_t>(v), balance->savedMax);
                 else
                     nv = v;
                 values[i] = static_cast<uint32_t>(Clamp(nv, lo, hi));

@@ -89,6 +89,15 @@ TEST(MixerStep, ARangeAboveZeroAndAScaleTooLarge) {
     EXPECT_FALSE(r.changed);
 }
 
+TEST(MixerStep, AControlOfTheWhole32BitsKeepsTheShares) {
+    uint32_t v[2] = {0xFFFFFFFFu, 0x80000000u};
+    MixerBalance balance = {};
+    MixerStepResult r = MixerStepValues(v, 2, 0, 0xFFFFFFFFu, -1, 0, &balance);
+    EXPECT_TRUE(r.changed);
+    EXPECT_EQ(v[0], 0xFFFFFFFEu);
+    EXPECT_EQ(v[1], 0x7FFFFFFFu); // 2^31 * (2^32 - 2) / (2^32 - 1), rounded down
+}
+
 TEST(MixerMute, AllValuesMustHaveTheirLowBitAndTheModeDecides) {
     const uint32_t on[2] = {1, 3};
     const uint32_t mixed[2] = {1, 2};

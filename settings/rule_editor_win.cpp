@@ -1,6 +1,7 @@
 // The rule editors and their window picker: drag the target icon onto a window, or let a
 // countdown take the window under the cursor, or (window rules) choose a top-level window
-// from a menu; the window's title, program file, class and identifier fill the fields.
+// from a menu (window_menu_win.cpp); the window's title, program file, class and identifier
+// fill the fields.
 #include "settings/rule_editor_win.h"
 
 #include <commdlg.h>
@@ -15,16 +16,11 @@
 #include "settings/page_common_win.h"
 #include "settings/resource.h"
 #include "settings/resource_pages.h"
+#include "settings/window_menu_win.h"
 
 namespace {
 
 constexpr UINT_PTR kCountdownTimer = 1;
-
-struct MenuItem {
-    HWND wnd;
-    int width;
-    WCHAR text[kPickMenuTextCap];
-};
 
 struct Editor {
     RuleEditorArgs* args;
@@ -33,9 +29,8 @@ struct Editor {
     int outlineMode;
     bool dragging;
     int countdown;  // ticks left, 0 = no countdown
-    HRGN menuClip;  // keeps the outline off the open window menu
-    MenuItem* menu; // items of the open window menu
-    int menuCount;
+    HRGN menuClip;   // keeps the outline off the open window menu
+    WindowMenu menu; // items of the open window menu
     WCHAR barSearchText[64]; // 1127's own text, back when cursor keys are off
 };
 
@@ -215,71 +210,11 @@ void CountdownTick(HWND dlg, Editor* e) {
 
 // ---- the top-level window menu (window rule editor) --------------------------------------------
 
-struct MenuBuild {
-    MenuItem* items;
-    int count;
-    int cap;
-};
-
-BOOL CALLBACK CollectTopLevel(HWND w, LPARAM lp) {
-    auto* b = reinterpret_cast<MenuBuild*>(lp);
-    RECT r;
-    if (!IsWindowVisible(w) || !GetWindowRect(w, &r) || IsRectEmpty(&r)) return TRUE;
-    if (b->count == b->cap) {
-        int cap = b->cap ? b->cap * 2 : 32;
-        auto* items =
-            static_cast<MenuItem*>(HeapAlloc(GetProcessHeap(), 0, sizeof(MenuItem) * cap));
-        if (!items) return FALSE;
-        if (b->count) CopyMemory(items, b->items, sizeof(MenuItem) * b->count);
-        if (b->items) HeapFree(GetProcessHeap(), 0, b->items);
-        b->items = items;
-        b->cap = cap;
-    }
-    MenuItem& m = b->items[b->count++];
-    m.wnd = w;
-    WCHAR title[64], cls[kRuleTextCap];
-    BoundedWindowText(w, title, 64);
-    GetWndClassName(w, cls, kRuleTextCap);
-    FormatPickMenuText(title, cls, m.text);
-    return TRUE;
-}
-
-HFONT MenuFont() {
-    NONCLIENTMETRICSW ncm{};
-    ncm.cbSize = sizeof ncm;
-    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0)) return nullptr;
-    return CreateFontIndirectW(&ncm.lfMenuFont);
-}
-
 void MenuPick(HWND dlg, Editor* e, POINT at) {
     if (!CanPick(dlg, e)) return;
-    MenuBuild b{};
-    EnumWindows(CollectTopLevel, reinterpret_cast<LPARAM>(&b));
-    HMENU menu = CreatePopupMenu();
-    HDC dc = GetDC(nullptr);
-    HFONT font = MenuFont();
-    HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
-    for (int i = 0; menu && i < b.count; ++i) {
-        SIZE size{};
-        GetTextExtentPoint32W(dc, b.items[i].text, lstrlenW(b.items[i].text), &size);
-        b.items[i].width = size.cx + 24;
-        MENUITEMINFOW mi{};
-        mi.cbSize = sizeof mi;
-        mi.fMask = MIIM_FTYPE | MIIM_ID | MIIM_DATA;
-        mi.fType = MFT_OWNERDRAW;
-        mi.wID = static_cast<UINT>(i + 1);
-        mi.dwItemData = reinterpret_cast<ULONG_PTR>(&b.items[i]);
-        InsertMenuItemW(menu, static_cast<UINT>(i), TRUE, &mi);
-    }
-    if (old) SelectObject(dc, old);
-    if (font) DeleteObject(font);
-    ReleaseDC(nullptr, dc);
-    e->menu = b.items;
-    e->menuCount = b.count;
-    int chosen =
-        menu ? TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN, at.x, at.y, 0, dlg, nullptr) : 0;
-    if (chosen > 0 && chosen <= b.count) {
-        e->picked = b.items[chosen - 1].wnd;
+    HWND chosen = TrackWindowMenu(dlg, at, &e->menu);
+    if (chosen) {
+        e->picked = chosen;
         FillFromWindow(dlg, e, e->picked);
     }
     EraseOutline(e);
@@ -288,53 +223,13 @@ void MenuPick(HWND dlg, Editor* e, POINT at) {
         e->menuClip = nullptr;
     }
     InvalidateRect(nullptr, nullptr, FALSE);
-    if (menu) DestroyMenu(menu);
-    e->menu = nullptr;
-    e->menuCount = 0;
-    if (b.items) HeapFree(GetProcessHeap(), 0, b.items);
 }
 
 void MenuSelect(HWND dlg, Editor* e, WPARAM wp, LPARAM lp) {
-    HMENU menu = reinterpret_cast<HMENU>(lp);
-    UINT id = LOWORD(wp);
-    if (!e->menu || (HIWORD(wp) == 0xFFFF && !menu) || (HIWORD(wp) & MF_POPUP) || id < 1 ||
-        static_cast<int>(id) > e->menuCount)
-        return;
-    HWND w = e->menu[id - 1].wnd;
-    if (w == e->outlined) return;
-    if (!e->menuClip) {
-        RECT first, last;
-        if (GetMenuItemRect(dlg, menu, 0, &first) &&
-            GetMenuItemRect(dlg, menu, static_cast<UINT>(e->menuCount - 1), &last))
-            e->menuClip =
-                CreateRectRgn(first.left - 3, first.top - 3, last.right + 3, last.bottom + 3);
-    }
+    HWND w = HighlightedWindow(e->menu, wp, lp);
+    if (!w || w == e->outlined) return;
+    if (!e->menuClip) e->menuClip = WindowMenuArea(dlg, reinterpret_cast<HMENU>(lp), e->menu.count);
     OutlineTo(e, w);
-}
-
-void MeasureMenuItem(MEASUREITEMSTRUCT* m) {
-    auto* item = reinterpret_cast<MenuItem*>(m->itemData);
-    if (!item) return;
-    m->itemWidth = static_cast<UINT>(item->width);
-    m->itemHeight = 20;
-}
-
-void DrawMenuItem(const DRAWITEMSTRUCT* d) {
-    auto* item = reinterpret_cast<MenuItem*>(d->itemData);
-    if (!item) return;
-    bool selected = (d->itemState & ODS_SELECTED) != 0;
-    FillRect(d->hDC, &d->rcItem, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_MENU));
-    SetBkMode(d->hDC, TRANSPARENT);
-    SetTextColor(d->hDC, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
-    HICON icon = reinterpret_cast<HICON>(GetClassLongPtrW(item->wnd, GCLP_HICONSM));
-    if (!icon) {
-        HWND owner = GetWindow(item->wnd, GW_OWNER);
-        if (owner) icon = reinterpret_cast<HICON>(GetClassLongPtrW(owner, GCLP_HICONSM));
-    }
-    if (icon)
-        DrawIconEx(d->hDC, d->rcItem.left + 2, d->rcItem.top + 2, icon, 16, 16, 0, nullptr,
-                   DI_NORMAL);
-    TextOutW(d->hDC, d->rcItem.left + 22, d->rcItem.top + 2, item->text, lstrlenW(item->text));
 }
 
 // ---- browse ---------------------------------------------------------------------------------
@@ -600,13 +495,13 @@ INT_PTR CALLBACK EditorProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
         return FALSE;
     case WM_MEASUREITEM:
         if (reinterpret_cast<MEASUREITEMSTRUCT*>(lp)->CtlType == ODT_MENU) {
-            MeasureMenuItem(reinterpret_cast<MEASUREITEMSTRUCT*>(lp));
+            MeasureWindowMenuItem(reinterpret_cast<MEASUREITEMSTRUCT*>(lp));
             return TRUE;
         }
         return FALSE;
     case WM_DRAWITEM:
         if (reinterpret_cast<DRAWITEMSTRUCT*>(lp)->CtlType == ODT_MENU) {
-            DrawMenuItem(reinterpret_cast<DRAWITEMSTRUCT*>(lp));
+            DrawWindowMenuItem(reinterpret_cast<DRAWITEMSTRUCT*>(lp));
             return TRUE;
         }
         return FALSE;

@@ -1,15 +1,17 @@
 #pragma once
 // Per-window rule files ("MapFlag.ini", "MapWnd.ini" and the templates "InitFlag.ini",
 // "InitWnd.ini") and the read-only image of one file that the main program publishes in named
-// shared memory for the hooks. The reader, the writer's line format and the image layout are
-// portable; the file and mapping side (ParseRuleFile, BuildRuleImage, WriteRuleFile) is at the
-// end of this header and exists on Windows only.
+// shared memory for the hooks. The reader and the image layout are portable; the file and
+// mapping side (ParseRuleFile, BuildRuleImage) is at the end of this header and exists on
+// Windows only. The writer is common/rule_writer.h.
 //
 // A rule line:  flags|value|value2|title|id|file|class length|class   (CR LF)
 // Image:        u32 size, u32 count, count x 44-byte records, string area, one zero byte.
 #include <cstddef>
 #include <cstdint>
 #include "common/wchar16.h"
+// The writer of the same format, for the callers that read and write.
+#include "common/rule_writer.h"
 
 // Rule flags.
 enum : uint32_t {
@@ -82,22 +84,6 @@ int FormatRuleImageName(WChar* out, int cap, const WChar* stem, uint32_t desktop
 #define KELO_RULE_STEM_WHEEL KW("Kelo64MapFlag")
 #define KELO_RULE_STEM_WINDOW KW("Kelo64MapWnd")
 
-// One rule to write, with its texts already in the ANSI code page (null or empty: none).
-struct RuleLine {
-    uint32_t flags;
-    uint32_t value;
-    uint32_t value2;
-    int32_t id;
-    const char* title;
-    const char* file;
-    const char* cls;
-    int32_t clsLen;      // -1: up to the terminating zero
-};
-// Formats one line with its CR LF. A '|' in the title or file becomes a blank and either ends
-// at a line end, so the line always keeps its seven separators. With a null `out` returns the
-// length needed; otherwise returns the length written, 0 when it does not fit.
-int FormatRuleLine(const RuleLine& rule, char* out, int cap);
-
 // Where a parsed rule sits in its text: the offset of its line and the offset at which the scan
 // for the next rule starts. What lies between one rule's end and the next one's start is only
 // line ends and comment lines.
@@ -111,36 +97,17 @@ int ParseRuleTextSpans(char* text, RuleRecord* out, RuleSpan* spans, int cap);
 // blank lines left out, into out (null: only counted). Returns the length.
 int CollectRuleComments(const char* text, int from, int to, char* out);
 
-// Longest text of a rule field in the code page; a longer one cannot be written, since the
-// file's readers hold 128 bytes with the terminator.
-constexpr int kRuleTextBytes = 127;
-
-// One rule as the settings program holds it (UTF-16 texts, null or empty: none), with the
-// comment lines that stand before it in its file (8-bit, each with CR LF; null: none).
-struct RuleEntryW {
-    uint32_t flags;
-    uint32_t value;
-    uint32_t value2;
-    int32_t id;
-    const WChar* title;
-    const WChar* file;
-    const WChar* cls;
-    const char* comments = nullptr;
-};
-// Bytes of a rule text in the code page (0 for null or empty).
-int RuleTextBytes(const WChar* s);
-// The whole text of a rule file: each rule's comments and line in order, then `trailing` (the
-// comments after the last rule, or null). With a null `out` only counts. A title, file or class
-// longer than kRuleTextBytes is never cut or dropped, since a dropped criterion would leave its
-// match bit testing nothing: the result is then -1 and *bad (when given) the rule's index.
-// Otherwise the length, written when `out` is given and it fits `cap` (else -1, *bad = -1).
-long FormatRuleFile(const RuleEntryW* rules, int count, const char* trailing, char* out, long cap,
-                    int* bad);
+// One character on in a rule text, as the reader and the writer step: CR and LF are never
+// trail bytes, so a stray lead byte before a line end does not pull the next line in.
+const char* RuleNextChar(const char* p);
 
 #ifdef _WIN32
 // ---- Windows side (rules_win.cpp) ----
 #include "common/ini_file.h"
 
+// Where a rule file is: a bare name (no '\\', '/' or ':') beside the running program, whatever
+// the current folder is; any other name as it stands. False when it does not fit `cap`.
+bool RuleFilePath(const WChar* name, WChar* out, int cap);
 // Reads a rule file. A bare name (no '\\', '/' or ':') is taken from the program's directory.
 // Returns the rule count; the caller then owns *records and *text and frees both with
 // FreeRuleFile. 0 on any failure (missing, empty, 64 KiB or more, no rule), with nothing to free.
@@ -162,12 +129,4 @@ char* LoadRuleFileText(const WChar* name, int* length, FileState* state = nullpt
 // Whether the rule file exists (an empty file counts: it holds no rules on purpose).
 bool RuleFileExists(const WChar* name);
 
-// Writes the rules in order to `name` (a bare name beside the program, as the readers take it)
-// through a temporary file beside it that then replaces the old file, so a failed write never
-// leaves a cut file. No rules: a file of the comments alone, so the list stays empty. With
-// `utf8Mark` the file starts with the UTF-8 byte-order mark. Returns 1 on success, 0 on
-// failure; a rule whose text is too long (see FormatRuleFile) is reported by its index through
-// *bad, every other failure as -1.
-int WriteRuleFile(const WChar* name, const RuleEntryW* rules, int count, const char* trailing = nullptr,
-                  int* bad = nullptr, bool utf8Mark = false);
 #endif

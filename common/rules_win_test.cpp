@@ -2,6 +2,7 @@
 // bytes, the reader's limits and paths, the mapping's name, contents and lifetime, and another
 // process reading the image by its name.
 #include "common/rules.h"
+#include "common/rule_writer.h"
 
 #include "common/heap.h"
 

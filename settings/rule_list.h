@@ -6,6 +6,7 @@
 // Portable: no <windows.h>.
 #include <cstdint>
 
+#include "common/rule_writer.h"
 #include "common/rules.h"
 #include "common/wchar16.h"
 

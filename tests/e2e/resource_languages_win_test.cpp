@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/menu_item_win_test.h"
 #include "tests/harness/harness.h"
 
 using namespace harness;
@@ -285,17 +286,13 @@ std::string Narrow(const std::wstring& w) {
 void CheckAccessKeys(HMENU menu, const std::string& where) {
   std::map<wchar_t, std::wstring> seen;
   for (int i = 0; i < GetMenuItemCount(menu); ++i) {
-    wchar_t text[128] = {};
-    MENUITEMINFOW info = {};
-    info.cbSize = sizeof info;
-    info.fMask = MIIM_FTYPE | MIIM_STRING | MIIM_SUBMENU;
-    info.dwTypeData = text;
-    info.cch = 128;
-    ASSERT_TRUE(GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info)) << where;
-    if (info.fType & MFT_SEPARATOR) continue;
-    if (info.hSubMenu) CheckAccessKeys(info.hSubMenu, where);
+    MenuItemRead item;
+    ASSERT_TRUE(ReadMenuItem(menu, i, &item)) << where;
+    if (item.type & MFT_SEPARATOR) continue;
+    if (item.submenu) CheckAccessKeys(item.submenu, where);
+    const std::wstring& text = item.text;
     wchar_t key = 0;
-    for (const wchar_t* p = text; *p && p[1]; ++p) {
+    for (const wchar_t* p = text.c_str(); *p && p[1]; ++p) {
       if (*p != L'&') continue;
       if (p[1] == L'&') {
         ++p;

@@ -4,6 +4,7 @@
 
 #include <iterator>
 
+#include "tests/e2e/menu_item_win_test.h"
 #include "tests/harness/harness.h"
 
 using namespace harness;
@@ -125,19 +126,14 @@ TEST_F(ResourcesTest, TrayMenuInItsOrder) {
                         {40003, L"終了 (&X)"}};
   ASSERT_EQ(GetMenuItemCount(popup), static_cast<int>(std::size(items)));
   for (int i = 0; i < static_cast<int>(std::size(items)); ++i) {
-    wchar_t text[64] = {};
-    MENUITEMINFOW info = {};
-    info.cbSize = sizeof info;
-    info.fMask = MIIM_ID | MIIM_FTYPE | MIIM_STRING;
-    info.dwTypeData = text;
-    info.cch = 64;
-    ASSERT_TRUE(GetMenuItemInfoW(popup, static_cast<UINT>(i), TRUE, &info)) << i;
+    MenuItemRead item;
+    ASSERT_TRUE(ReadMenuItem(popup, i, &item)) << i;
     if (!items[i].id) {
-      EXPECT_TRUE(info.fType & MFT_SEPARATOR) << i;
+      EXPECT_TRUE(item.type & MFT_SEPARATOR) << i;
       continue;
     }
-    EXPECT_EQ(info.wID, items[i].id) << i;
-    EXPECT_STREQ(text, items[i].text) << i;
+    EXPECT_EQ(item.id, items[i].id) << i;
+    EXPECT_STREQ(item.text.c_str(), items[i].text) << i;
   }
   DestroyMenu(menu);
 }

@@ -27,28 +27,11 @@
 
 #include "common/config.h"
 #include "common/rules.h"
+#include "tests/bench/bench_win.h"
 
 namespace {
 
 constexpr uint32_t kWndFlag = 0x050A040D; // the window word of a new settings file
-
-LONGLONG Now() {
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return t.QuadPart;
-}
-
-double Micro(LONGLONG ticks) {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return 1e6 * static_cast<double>(ticks) / static_cast<double>(f.QuadPart);
-}
-
-double Median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 void Mark(const wchar_t* name) {
     GlobalFindAtomW(name);
@@ -110,16 +93,6 @@ HANDLE PublishRules(int count, unsigned counter) {
     if (!view || !FillRuleImage(recs.data(), n, view, size)) return nullptr;
     UnmapViewOfFile(view);
     return map;
-}
-
-DWORD WINAPI OwnerThread(LPVOID param) {
-    HWND* out = static_cast<HWND*>(param);
-    *out = CreateWindowExW(0, L"STATIC", L"owner", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
-                           nullptr);
-    MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0)
-        DispatchMessageW(&msg);
-    return 0;
 }
 
 using SetFlagFn = uint32_t (*)(uint32_t, uint32_t, uint32_t, uint32_t);

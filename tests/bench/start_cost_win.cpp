@@ -16,25 +16,9 @@
 #include <cwchar>
 #include <vector>
 
+#include "tests/bench/bench_win.h"
+
 namespace {
-
-LONGLONG Now() {
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return t.QuadPart;
-}
-
-double Milli(LONGLONG ticks) {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return 1e3 * static_cast<double>(ticks) / static_cast<double>(f.QuadPart);
-}
-
-double Median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 bool Start(const wchar_t* exe, wchar_t* cmd, const wchar_t* folder, PROCESS_INFORMATION* pi) {
     STARTUPINFOW si = {};

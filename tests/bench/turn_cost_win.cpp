@@ -27,6 +27,8 @@
 #include <cwchar>
 #include <vector>
 
+#include "tests/bench/bench_win.h"
+
 namespace {
 
 constexpr wchar_t kShared[] = L"KeloTurnCostShared";
@@ -45,18 +47,6 @@ Shared* MapShared() {
     HANDLE map = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
                                     sizeof(Shared), kShared);
     return map ? static_cast<Shared*>(MapViewOfFile(map, FILE_MAP_ALL_ACCESS, 0, 0, 0)) : nullptr;
-}
-
-LONGLONG Now() {
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return t.QuadPart;
-}
-
-double Micro(LONGLONG ticks) {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return 1e6 * static_cast<double>(ticks) / static_cast<double>(f.QuadPart);
 }
 
 Shared* g_shared;
@@ -93,17 +83,6 @@ int RunTarget() {
     if (!g_shared || !g_arrived || !ready) return 1;
     g_shared->target = MakeWindow(L"KeloTurnTarget", TargetProc, kTargetRect);
     SetEvent(ready);
-    MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0)
-        DispatchMessageW(&msg);
-    return 0;
-}
-
-// The stand-in for the main program: a window of its own thread that receives the reports.
-DWORD WINAPI OwnerThread(LPVOID param) {
-    HWND* out = static_cast<HWND*>(param);
-    *out = CreateWindowExW(0, L"STATIC", L"owner", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
-                           nullptr);
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0)
         DispatchMessageW(&msg);
@@ -188,13 +167,6 @@ void Inject(int x, int y, int delta) {
     in.mi.dwFlags = MOUSEEVENTF_WHEEL;
     in.mi.mouseData = static_cast<DWORD>(delta);
     SendInput(1, &in, sizeof in);
-}
-
-double Percentile(std::vector<double> v, double p) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    size_t i = static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
-    return v[std::min(i, v.size() - 1)];
 }
 
 int RunFocus(const char* mode, const wchar_t* dllPath, int turns) {

@@ -170,10 +170,12 @@ function(kelo_wine_fixture)
 endfunction()
 
 # A resource script is compiled again when a file it reads changes: the scripts, headers and
-# manifest of its own folder, and every file in the named folders (relative to the top).
+# manifest of its own folder, the pictures the programs share (common/images), and every file
+# in the named folders (relative to the top).
 function(kelo_resource_depends rc)
   set(globs ${CMAKE_CURRENT_SOURCE_DIR}/*.rc ${CMAKE_CURRENT_SOURCE_DIR}/*.rc.inc
-            ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.manifest)
+            ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.manifest
+            ${CMAKE_SOURCE_DIR}/common/images/*)
   foreach(dir IN LISTS ARGN)
     list(APPEND globs ${CMAKE_SOURCE_DIR}/${dir}/*)
   endforeach()

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the tray pictures of the main program: the digit, mute and priority strips
 (24-bit BMP) and the normal and paused icons (16 x 16, 32-bit ICO). White is the strips'
-transparent colour (their top-left pixel). Run from this folder; the outputs are committed."""
+transparent colour (their top-left pixel). Run from this folder; the outputs are committed. The
+normal icon is the settings program's too, so it is written to common/images."""
 import struct
 
 KEY = (255, 255, 255)
@@ -197,5 +198,5 @@ def icon(paused):
 write_bmp('num.bmp', digit_strip())
 write_bmp('mute.bmp', mute_strip())
 write_bmp('prio.bmp', prio_strip())
-write_ico('kelo.ico', icon(False))
+write_ico('../../common/images/kelo.ico', icon(False))
 write_ico('kelo_paused.ico', icon(True))

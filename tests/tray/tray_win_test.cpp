@@ -55,6 +55,58 @@ std::vector<uint32_t> Enlarged(const std::vector<uint32_t>& px, int w, int h, in
     return out;
 }
 
+// The middle height of a window's caption, `dx` from its left edge.
+POINT CaptionPoint(HWND w, int dx) {
+    RECT r;
+    GetWindowRect(w, &r);
+    return {r.left + dx, r.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2};
+}
+
+// A point on a window's system-menu icon.
+POINT SysMenuPoint(HWND w) {
+    return CaptionPoint(w, GetSystemMetrics(SM_CXFRAME) + 8);
+}
+
+// The message hook's report of a middle click on part `hit` at `at`, posted as the hook posts it.
+void ReportMiddleClick(HWND kelo, int hit, POINT at) {
+    PostMessageW(kelo, kGetMsgReport, MAKEWPARAM(WM_NCMBUTTONDOWN, hit), MAKELPARAM(at.x, at.y));
+    PostMessageW(kelo, kGetMsgReport, MAKEWPARAM(WM_NCMBUTTONUP, hit), MAKELPARAM(at.x, at.y));
+}
+
+// Click-through whole: topmost, translucent at 125 and transparent to clicks.
+bool IsClickThrough(HWND w) {
+    const LONG_PTR ex = GetWindowLongPtrW(w, GWL_EXSTYLE);
+    BYTE alpha = 0;
+    DWORD flags = 0;
+    return (ex & WS_EX_TRANSPARENT) && (ex & WS_EX_TOPMOST) && (ex & WS_EX_LAYERED) &&
+           GetLayeredWindowAttributes(w, nullptr, &alpha, &flags) && alpha == 125;
+}
+
+bool IsAbove(HWND a, HWND b) {
+    for (HWND w = GetWindow(a, GW_HWNDNEXT); w; w = GetWindow(w, GW_HWNDNEXT))
+        if (w == b) return true;
+    return false;
+}
+
+// The probe started with two overlapping windows, `front` brought to the foreground and above
+// `back`.
+bool OverlappingPair(Probe& probe, HWND* back, HWND* front) {
+    if (!probe.Start()) return false;
+    *back = probe.CreateTop({200, 150, 600, 450});
+    *front = probe.CreateTop({350, 250, 800, 550});
+    return *back && *front && probe.Foreground(*front) &&
+           WaitUntil([&] { return IsAbove(*front, *back); }, kWait);
+}
+
+// The probe started with a target window (its window procedure on probe thread
+// `targetThread`) and another window beside it.
+bool TargetAndOther(Probe& probe, HWND* target, HWND* other, int targetThread = 0) {
+    if (!probe.Start()) return false;
+    *target = probe.CreateTop({300, 200, 700, 500}, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, targetThread);
+    *other = probe.CreateTop({750, 200, 1000, 400});
+    return *target && *other;
+}
+
 class Tray : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
@@ -610,32 +662,17 @@ TEST_F(Tray, ClickThroughEndsOnActivationExitAndTheNextStart) {
     HWND wnd = StartWithIcon();
     ASSERT_NE(wnd, nullptr);
     Probe probe;
-    ASSERT_TRUE(probe.Start());
-    HWND target = probe.CreateTop({300, 200, 700, 500});
-    HWND other = probe.CreateTop({750, 200, 1000, 400});
-    ASSERT_NE(target, nullptr);
-    ASSERT_NE(other, nullptr);
+    HWND target = nullptr, other = nullptr;
+    ASSERT_TRUE(TargetAndOther(probe, &target, &other));
     LONG_PTR ownEx = GetWindowLongPtrW(target, GWL_EXSTYLE);
-    RECT r;
-    GetWindowRect(target, &r);
-    int captionY = r.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2;
-    int iconX = r.left + GetSystemMetrics(SM_CXFRAME) + 8;
-    ASSERT_EQ(SendMessageW(target, WM_NCHITTEST, 0, MAKELPARAM(iconX, captionY)), HTSYSMENU);
+    const POINT icon = SysMenuPoint(target);
+    ASSERT_EQ(SendMessageW(target, WM_NCHITTEST, 0, MAKELPARAM(icon.x, icon.y)), HTSYSMENU);
     auto middleClick = [&] {
         ASSERT_TRUE(probe.Foreground(other));
-        ASSERT_TRUE(MouseMove(iconX, captionY));
-        PostMessageW(wnd, kGetMsgReport, MAKEWPARAM(WM_NCMBUTTONDOWN, HTSYSMENU),
-                     MAKELPARAM(iconX, captionY));
-        PostMessageW(wnd, kGetMsgReport, MAKEWPARAM(WM_NCMBUTTONUP, HTSYSMENU),
-                     MAKELPARAM(iconX, captionY));
+        ASSERT_TRUE(MouseMove(icon.x, icon.y));
+        ReportMiddleClick(wnd, HTSYSMENU, icon);
     };
-    auto isClickThrough = [&] {
-        LONG_PTR ex = GetWindowLongPtrW(target, GWL_EXSTYLE);
-        BYTE alpha = 0;
-        DWORD flags = 0;
-        return (ex & WS_EX_TRANSPARENT) && (ex & WS_EX_TOPMOST) && (ex & WS_EX_LAYERED) &&
-               GetLayeredWindowAttributes(target, nullptr, &alpha, &flags) && alpha == 125;
-    };
+    auto isClickThrough = [&] { return IsClickThrough(target); };
     auto isOwn = [&] { return GetWindowLongPtrW(target, GWL_EXSTYLE) == ownEx; };
     middleClick();
     ASSERT_TRUE(WaitUntil(isClickThrough, kWait));
@@ -669,34 +706,20 @@ TEST_F(Tray, AHungWindowHoldsTheProgramUpNeitherAtTheToggleNorAtItsExit) {
     HWND wnd = StartWithIcon();
     ASSERT_NE(wnd, nullptr);
     Probe probe;
-    ASSERT_TRUE(probe.Start());
-    HWND target = probe.CreateTop({300, 200, 700, 500}, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 1);
-    HWND other = probe.CreateTop({750, 200, 1000, 400});
-    ASSERT_NE(target, nullptr);
-    ASSERT_NE(other, nullptr);
+    HWND target = nullptr, other = nullptr;
+    ASSERT_TRUE(TargetAndOther(probe, &target, &other, 1));
     ASSERT_TRUE(probe.Foreground(other));
     const LONG_PTR ownEx = GetWindowLongPtrW(target, GWL_EXSTYLE);
-    RECT r;
-    GetWindowRect(target, &r);
-    const int captionY = r.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2;
-    const int iconX = r.left + GetSystemMetrics(SM_CXFRAME) + 8;
-    ASSERT_EQ(SendMessageW(target, WM_NCHITTEST, 0, MAKELPARAM(iconX, captionY)), HTSYSMENU);
+    const POINT icon = SysMenuPoint(target);
+    ASSERT_EQ(SendMessageW(target, WM_NCHITTEST, 0, MAKELPARAM(icon.x, icon.y)), HTSYSMENU);
     auto turnOn = [&] {
-        ASSERT_TRUE(MouseMove(iconX, captionY));
-        PostMessageW(wnd, kGetMsgReport, MAKEWPARAM(WM_NCMBUTTONDOWN, HTSYSMENU),
-                     MAKELPARAM(iconX, captionY));
-        PostMessageW(wnd, kGetMsgReport, MAKEWPARAM(WM_NCMBUTTONUP, HTSYSMENU),
-                     MAKELPARAM(iconX, captionY));
+        ASSERT_TRUE(MouseMove(icon.x, icon.y));
+        ReportMiddleClick(wnd, HTSYSMENU, icon);
     };
     auto hotkey = [&] { PostMessageW(wnd, WM_HOTKEY, 2, 0); }; // HkLayTop
     auto ex = [&] { return GetWindowLongPtrW(target, GWL_EXSTYLE); };
     // All of it: the program is done with the window before its thread hangs.
-    auto isClickThrough = [&] {
-        BYTE alpha = 0;
-        DWORD flags = 0;
-        return (ex() & WS_EX_TRANSPARENT) && (ex() & WS_EX_TOPMOST) && (ex() & WS_EX_LAYERED) &&
-               GetLayeredWindowAttributes(target, nullptr, &alpha, &flags) && alpha == 125;
-    };
+    auto isClickThrough = [&] { return IsClickThrough(target); };
     auto answersWithin = [&](UINT ms) {
         DWORD_PTR res = 0;
         return SendMessageTimeoutW(target, WM_NULL, 0, 0, SMTO_NORMAL, ms, &res) != 0;
@@ -734,12 +757,6 @@ TEST_F(Tray, AHungWindowHoldsTheProgramUpNeitherAtTheToggleNorAtItsExit) {
     EXPECT_TRUE(WaitUntil([&] { return ex() == ownEx; }, kWait)) << std::hex << ex();
 }
 
-bool IsAbove(HWND a, HWND b) {
-    for (HWND w = GetWindow(a, GW_HWNDNEXT); w; w = GetWindow(w, GW_HWNDNEXT))
-        if (w == b) return true;
-    return false;
-}
-
 BYTE AlphaOf(HWND w) {
     BYTE alpha = 255;
     DWORD flags = 0;
@@ -756,18 +773,12 @@ TEST_F(Tray, TheWheelOverACaptionRaisesAndMakesTranslucentUntilTheMouseLeaves) {
     HWND wnd = StartWithIcon();
     ASSERT_NE(wnd, nullptr);
     Probe probe;
-    ASSERT_TRUE(probe.Start());
-    HWND back = probe.CreateTop({200, 150, 600, 450});
-    HWND front = probe.CreateTop({350, 250, 800, 550});
-    ASSERT_NE(back, nullptr);
-    ASSERT_NE(front, nullptr);
-    ASSERT_TRUE(probe.Foreground(front));
+    HWND back = nullptr, front = nullptr;
+    ASSERT_TRUE(OverlappingPair(probe, &back, &front));
     ASSERT_TRUE(
         WaitUntil([&] { return GetForegroundWindow() == front && IsAbove(front, back); }, kWait));
-    RECT r;
-    GetWindowRect(back, &r);
-    int x = r.left + 80;
-    int y = r.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2;
+    const POINT at = CaptionPoint(back, 80);
+    const int x = at.x, y = at.y;
     ASSERT_EQ(SendMessageW(back, WM_NCHITTEST, 0, MAKELPARAM(x, y)), HTCAPTION);
 
     ASSERT_TRUE(Wheel(x, y, WHEEL_DELTA));
@@ -803,21 +814,12 @@ TEST_F(Tray, MiddleClicksOnTheCaptionButtons) {
     HWND wnd = StartWithIcon();
     ASSERT_NE(wnd, nullptr);
     Probe probe;
-    ASSERT_TRUE(probe.Start());
-    HWND a = probe.CreateTop({200, 150, 600, 450});
-    HWND b = probe.CreateTop({350, 250, 800, 550});
-    ASSERT_NE(a, nullptr);
-    ASSERT_NE(b, nullptr);
-    ASSERT_TRUE(probe.Foreground(b));
-    ASSERT_TRUE(WaitUntil([&] { return IsAbove(b, a); }, kWait));
+    HWND a = nullptr, b = nullptr;
+    ASSERT_TRUE(OverlappingPair(probe, &a, &b));
     auto click = [&](HWND w, int hit) {
-        RECT r;
-        GetWindowRect(w, &r);
-        POINT p = {r.left + 60,
-                   r.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2};
+        const POINT p = CaptionPoint(w, 60);
         ASSERT_TRUE(MouseMove(p.x, p.y));
-        PostMessageW(wnd, kGetMsgReport, MAKEWPARAM(WM_NCMBUTTONDOWN, hit), MAKELPARAM(p.x, p.y));
-        PostMessageW(wnd, kGetMsgReport, MAKEWPARAM(WM_NCMBUTTONUP, hit), MAKELPARAM(p.x, p.y));
+        ReportMiddleClick(wnd, hit, p);
     };
     auto topmost = [&](HWND w) { return (GetWindowLongPtrW(w, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; };
     click(a, HTCLOSE);
@@ -958,10 +960,8 @@ TEST_F(Tray, ForgedReportsDoNothing) {
     HWND wnd = StartWithIcon();
     ASSERT_NE(wnd, nullptr);
     Probe probe;
-    ASSERT_TRUE(probe.Start());
-    HWND target = probe.CreateTop({300, 200, 700, 500});
-    HWND other = probe.CreateTop({750, 200, 1000, 400});
-    ASSERT_TRUE(target && other);
+    HWND target = nullptr, other = nullptr;
+    ASSERT_TRUE(TargetAndOther(probe, &target, &other));
     ASSERT_TRUE(probe.Foreground(other));
     RECT r;
     GetWindowRect(target, &r);

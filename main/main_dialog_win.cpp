@@ -5,7 +5,6 @@
 #include "common/config.h"
 #include "common/hook_watch.h"
 #include "common/ini_file.h"
-#include "common/rules.h"
 #include "common/system_dll.h"
 #include "common/version.h"
 #include "common/wndutil.h"
@@ -13,6 +12,7 @@
 #include "main/diagnostics_win.h"
 #include "main/hotkeys_win.h"
 #include "main/main_state.h"
+#include "main/rule_images_win.h"
 #include "common/notify.h"
 #include "main/remap_report_win.h"
 #include "main/report_check_win.h"
@@ -32,22 +32,6 @@
 
 namespace {
 
-// One image of per-window rules: its file, template, mapping stem and the bits of MapFlags
-// that belong to it.
-struct RuleKind {
-    const wchar_t* file;
-    const wchar_t* initFile;
-    const wchar_t* stem;
-    uint32_t counterMask;
-    uint32_t imageBit;
-    uint32_t onBit;
-};
-// The stems are the ones the hooks open the images by.
-const RuleKind kWheelRules = {L"MapFlag.ini", L"InitFlag.ini", KELO_RULE_STEM_WHEEL,
-                              MapWheelCounter, MapWheelImage, MapWheelRulesOn};
-const RuleKind kWindowRules = {L"MapWnd.ini", L"InitWnd.ini", KELO_RULE_STEM_WINDOW,
-                               MapWndCounter, MapWndImage, MapWndRulesOn};
-
 struct MainWindow {
     HINSTANCE module;
     HWND wnd;
@@ -59,11 +43,8 @@ struct MainWindow {
     ShellWnds shell;
     HookDll dll;
     uint32_t mapFlags;
-    HANDLE wheelImage;
-    HANDLE windowImage;
-    // The keys in the current images' names, drawn afresh for each image.
-    uint32_t wheelImageKey;
-    uint32_t windowImageKey;
+    RuleImage wheelRules;
+    RuleImage windowRules;
     HookWatch watch;
 };
 MainWindow g_main = {};
@@ -124,51 +105,22 @@ bool HaveDll() { return g_main.dll.module != nullptr; }
 
 void PublishFlags() {
     if (g_main.dll.SetRuleImageKeys)
-        g_main.dll.SetRuleImageKeys(g_main.wheelImageKey, g_main.windowImageKey);
+        g_main.dll.SetRuleImageKeys(g_main.wheelRules.key, g_main.windowRules.key);
     g_main.dll.SetHookFlag(g_MainSettings.MainFlag, g_MainSettings.WheelFlag,
                            g_MainSettings.WndFlag, g_main.mapFlags);
 }
 
-unsigned RuleCounter(const RuleKind& kind) { return FlagField(g_main.mapFlags, kind.counterMask); }
-
-HANDLE& RuleImageHandle(const RuleKind& kind) {
-    return &kind == &kWheelRules ? g_main.wheelImage : g_main.windowImage;
+RuleImage& ImageOf(const RuleKind& kind) {
+    return &kind == &kWheelRules ? g_main.wheelRules : g_main.windowRules;
 }
 
-uint32_t& RuleImageKey(const RuleKind& kind) {
-    return &kind == &kWheelRules ? g_main.wheelImageKey : g_main.windowImageKey;
-}
-
-// Builds the image of one kind under its current counter; at start-up a missing rule file
-// falls back to the shipped template, which then becomes the user's list. A file without rules
-// is the user's empty list.
 void BuildRules(const RuleKind& kind, bool withTemplate) {
-    int rules = 0;
-    const uint32_t key = RuleImageKey(kind) = RandomWord();
-    HANDLE image = BuildRuleImage(kind.file, kind.stem, key, RuleCounter(kind), &rules);
-    if (!image && rules == 0 && withTemplate && !RuleFileExists(kind.file)) {
-        image = BuildRuleImage(kind.initFile, kind.stem, key, RuleCounter(kind), &rules);
-        if (image) {
-            wchar_t from[MAX_PATH];
-            wchar_t to[MAX_PATH];
-            if (IniMakePath(from, MAX_PATH, kind.initFile) && IniMakePath(to, MAX_PATH, kind.file))
-                CopyFileW(from, to, TRUE);
-        }
-    }
-    RuleImageHandle(kind) = image;
-    if (image)
-        g_main.mapFlags |= kind.imageBit | kind.onBit;
-    else
-        g_main.mapFlags &= ~(kind.imageBit | kind.onBit);
+    MakeRuleImage(kind, withTemplate, &ImageOf(kind), &g_main.mapFlags);
 }
 
-// Control codes 4 and 5: a new image under the next counter, so hooks that still read the old
-// one keep a consistent copy until they switch.
+// Control codes 4 and 5.
 void RebuildRules(const RuleKind& kind) {
-    const HANDLE old = RuleImageHandle(kind);
-    unsigned next = (RuleCounter(kind) + 1) & 0xFF;
-    g_main.mapFlags = WithFlagField(g_main.mapFlags, kind.counterMask, next);
-    BuildRules(kind, false);
+    const HANDLE old = RenewRuleImage(kind, &ImageOf(kind), &g_main.mapFlags);
     PublishFlags();
     // Closed once the hooks were told of the new one: a name that nothing keeps any more could
     // be made again by another process while a hook still looks it up.
@@ -176,10 +128,7 @@ void RebuildRules(const RuleKind& kind) {
 }
 
 void ToggleRules(const RuleKind& kind) {
-    if (g_main.mapFlags & kind.onBit)
-        g_main.mapFlags &= ~kind.onBit;
-    else if (g_main.mapFlags & kind.imageBit)
-        g_main.mapFlags |= kind.onBit;
+    ToggleRuleImage(kind, &g_main.mapFlags);
     PublishFlags();
 }
 
@@ -656,10 +605,10 @@ void OnDestroy() {
             FreeLibrary(g_main.dll.module);
         g_main.dll = {};
     }
-    for (HANDLE* image : {&g_main.wheelImage, &g_main.windowImage})
-        if (*image) {
-            CloseHandle(*image);
-            *image = nullptr;
+    for (RuleImage* image : {&g_main.wheelRules, &g_main.windowRules})
+        if (image->mapping) {
+            CloseHandle(image->mapping);
+            image->mapping = nullptr;
         }
     FreeLayeredApi();
     VolumeClose();

@@ -7,6 +7,8 @@
 
 struct Sndctl {
   HMODULE module = nullptr;
+// An X-macro list, laid out by hand: the formatter would indent it further on every run.
+// clang-format off
 #define SNDCTL_EXPORTS(X)                                                                     \
   X(VolCoInitialize) X(VolCoUninitialize) X(DefaultVolOpenEx) X(DefaultVolOpen)              \
   X(DefaultVolClose) X(DefaultVolGetVol) X(DefaultVolSetVol) X(DefaultVolStepVol)            \
@@ -16,6 +18,7 @@ struct Sndctl {
   X(SimpleVolOpen) X(SimpleVolClose) X(SimpleVolGetVol) X(SimpleVolSetVol)                   \
   X(SimpleVolStepVol) X(SimpleVolGetMute) X(SimpleVolSetMute) X(SimpleVolGetGroupingParam)   \
   X(CreateStartupLink) X(GetStartupLink)
+// clang-format on
 #define SNDCTL_SLOT(name) decltype(&::name) name = nullptr;
   SNDCTL_EXPORTS(SNDCTL_SLOT)
 #undef SNDCTL_SLOT

@@ -62,15 +62,28 @@ class PagesTest : public SettingsProgram {
     int RowCount(HWND page) {
         return static_cast<int>(SendMessageW(GetDlgItem(page, kList), LVM_GETITEMCOUNT, 0, 0));
     }
+    // Selects row `row` and clicks the page's button `id`.
+    bool ClickForRow(HWND page, int row, int id) {
+        return SelectRow(page, row) && ClickControl(GetDlgItem(page, id));
+    }
     // Selects row `row`, deletes it with the button and waits until `left` rows remain.
     bool DeleteRow(HWND page, int row, int left) {
-        return SelectRow(page, row) && ClickControl(GetDlgItem(page, kDelete)) &&
+        return ClickForRow(page, row, kDelete) &&
                WaitUntil([&] { return RowCount(page) == left; }, kWait);
     }
     // Starts on rule page `index` ("3" or "4"); its window, null when it did not appear.
     HWND StartOnRulePage(int index, HWND* frame) {
         *frame = Start(std::to_wstring(index));
         return *frame ? PageOf(*frame, index) : nullptr;
+    }
+    struct RulePageAt {
+        HWND frame;
+        HWND page; // null when it did not appear
+    };
+    RulePageAt OpenRulePage(int index) {
+        RulePageAt at{};
+        at.page = StartOnRulePage(index, &at.frame);
+        return at;
     }
     // Clicks New on a rule page; the rule editor it opens, null when none appeared.
     HWND OpenNewRule(HWND page) {

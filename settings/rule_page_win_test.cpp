@@ -31,8 +31,7 @@ using RulePages = PagesTest;
 TEST_F(RulePages, OkWithoutChangesLeavesTheFilesByteForByte) {
     ASSERT_TRUE(dir.Write(L"MapFlag.ini", kWheelRules));
     ASSERT_TRUE(dir.Write(L"MapWnd.ini", "; only a comment\r\nEdit\r\n"));
-    HWND frame = nullptr;
-    HWND page = StartOnRulePage(3, &frame);
+    auto [frame, page] = OpenRulePage(3);
     ASSERT_TRUE(page);
     EXPECT_EQ(RowCount(page), 4);
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, kApply)));
@@ -50,8 +49,7 @@ TEST_F(RulePages, OkWithoutChangesLeavesTheFilesByteForByte) {
 
 TEST_F(RulePages, TemplateBecomesTheRuleFile) {
     ASSERT_TRUE(dir.Write(L"InitWnd.ini", "; template\r\n0x0041|0x00008000|0|t|-1||4|Edit\r\n"));
-    HWND frame = nullptr;
-    HWND page = StartOnRulePage(4, &frame);
+    auto [frame, page] = OpenRulePage(4);
     ASSERT_TRUE(page);
     EXPECT_EQ(RowCount(page), 1);
     EXPECT_EQ(Leave(frame, IDCANCEL), 2u);
@@ -79,12 +77,10 @@ TEST_F(RulePages, ShippedTemplateKeepsItsComments) {
     const std::string tmpl = ReadTemplate("InitFlag.ini");
     ASSERT_FALSE(tmpl.empty());
     ASSERT_TRUE(dir.Write(L"InitFlag.ini", tmpl));
-    HWND frame = nullptr;
-    HWND page = StartOnRulePage(3, &frame);
+    auto [frame, page] = OpenRulePage(3);
     ASSERT_TRUE(page);
     EXPECT_EQ(dir.Read(L"MapFlag.ini"), tmpl);
-    ASSERT_TRUE(SelectRow(page, 1));
-    ASSERT_TRUE(ClickControl(GetDlgItem(page, kDelete)));
+    ASSERT_TRUE(ClickForRow(page, 1, kDelete));
     ASSERT_TRUE(WaitUntil(
         [&] { return RowCount(page) == 5; }, kWait));
     EXPECT_EQ(Leave(frame, IDOK), 1u);
@@ -103,11 +99,9 @@ TEST_F(RulePages, ReorderApplyDeleteAreSavedInOrder) {
         "0x0041|0|0|A|-1||1|A\r\n; about B\r\n0x0041|0|0|B|-1||1|B\r\n0x0041|0|0|C|-1||1|C\r\n"));
     FakeMainProgram main;
     MessageRecorder rec(notifyMsg);
-    HWND frame = nullptr;
-    HWND page = StartOnRulePage(3, &frame);
+    auto [frame, page] = OpenRulePage(3);
     ASSERT_TRUE(page);
-    ASSERT_TRUE(SelectRow(page, 1));
-    ASSERT_TRUE(ClickControl(GetDlgItem(page, kUp)));
+    ASSERT_TRUE(ClickForRow(page, 1, kUp));
     ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(GetDlgItem(page, kApply)) != 0; }, kWait));
     ASSERT_TRUE(ClickControl(GetDlgItem(page, kApply)));
     const DWORD tid = proc.tid();
@@ -139,11 +133,9 @@ TEST_F(RulePages, ReadOnlyFileIsReportedAndTheListKept) {
     ASSERT_TRUE(SetFileAttributesW(dir.File(L"MapFlag.ini").c_str(), FILE_ATTRIBUTE_READONLY));
     FakeMainProgram main;
     MessageRecorder rec(notifyMsg);
-    HWND frame = nullptr;
-    HWND page = StartOnRulePage(3, &frame);
+    auto [frame, page] = OpenRulePage(3);
     ASSERT_TRUE(page);
-    ASSERT_TRUE(SelectRow(page, 0));
-    ASSERT_TRUE(ClickControl(GetDlgItem(page, kDelete)));
+    ASSERT_TRUE(ClickForRow(page, 0, kDelete));
     ASSERT_TRUE(ClickControl(GetDlgItem(frame, IDOK)));
     std::wstring text;
     HWND box = WaitBoxOf(frame, &text);
@@ -168,11 +160,9 @@ TEST_F(RulePages, ReadOnlyFileIsReportedAndTheListKept) {
 // A class longer than the file can hold is refused in the editor, never stored cut or empty.
 TEST_F(RulePages, EditorRefusesTextTooLongForTheFile) {
     ASSERT_TRUE(dir.Write(L"MapFlag.ini", "0x0041|0|0|A|-1||1|A\r\n"));
-    HWND frame = nullptr;
-    HWND page = StartOnRulePage(3, &frame);
+    auto [frame, page] = OpenRulePage(3);
     ASSERT_TRUE(page);
-    ASSERT_TRUE(SelectRow(page, 0));
-    ASSERT_TRUE(ClickControl(GetDlgItem(page, kEdit)));
+    ASSERT_TRUE(ClickForRow(page, 0, kEdit));
     HWND editor = WaitEditor();
     ASSERT_TRUE(editor);
     const std::wstring tooLong(64, L'\x30AF'); // 64 double-byte characters: 128 bytes
@@ -235,8 +225,7 @@ TEST_F(RulePages, WheelEditorPicksAControlAndItsIdentifier) {
     ASSERT_TRUE(top);
     HWND child = probe.CreateChild(top, {20, 20, 260, 200}, 1234, L"KeloPickedChild");
     ASSERT_TRUE(child);
-    HWND frame = nullptr;
-    HWND page = StartOnRulePage(3, &frame);
+    auto [frame, page] = OpenRulePage(3);
     ASSERT_TRUE(page);
     HWND editor = OpenNewRule(page);
     ASSERT_TRUE(editor);
@@ -266,8 +255,7 @@ TEST_F(RulePages, CountdownTakesTheWindowUnderTheCursor) {
     ASSERT_TRUE(probe.Start());
     HWND target = probe.CreateTop({960, 100, 1260, 400});
     ASSERT_TRUE(target);
-    HWND frame = nullptr;
-    HWND page = StartOnRulePage(3, &frame);
+    auto [frame, page] = OpenRulePage(3);
     ASSERT_TRUE(page);
     HWND editor = OpenNewRule(page);
     ASSERT_TRUE(editor);
@@ -295,8 +283,7 @@ TEST_F(RulePages, WindowMenuListsTheTopLevelWindows) {
     ASSERT_TRUE(probe.Start());
     HWND target = probe.CreateTop({960, 100, 1260, 400});
     ASSERT_TRUE(target && probe.SetText(target, std::wstring(70, L'm')));
-    HWND frame = nullptr;
-    HWND page = StartOnRulePage(4, &frame);
+    auto [frame, page] = OpenRulePage(4);
     ASSERT_TRUE(page);
     HWND editor = OpenNewRule(page);
     ASSERT_TRUE(editor);
@@ -316,8 +303,7 @@ TEST_F(RulePages, WindowMenuListsTheTopLevelWindows) {
 
 // The hidden match options of the editor appear with a right double click where they sit.
 TEST_F(RulePages, HiddenOptionAppearsOnARightDoubleClick) {
-    HWND frame = nullptr;
-    HWND page = StartOnRulePage(4, &frame);
+    auto [frame, page] = OpenRulePage(4);
     ASSERT_TRUE(page);
     HWND editor = OpenNewRule(page);
     ASSERT_TRUE(editor);
@@ -443,8 +429,7 @@ TEST_F(RulePages, ARefusedOkWritesNothingSoCancelStillCancels) {
 // A rule file edited by hand while the page is open is written over only at the user's word.
 TEST_F(RulePages, AFileChangedWhileOpenIsOverwrittenOnlyWhenTheUserSaysSo) {
     ASSERT_TRUE(dir.Write(L"MapFlag.ini", "0x0041|0|0|A|-1||1|A\r\n0x0041|0|0|B|-1||1|B\r\n"));
-    HWND frame = nullptr;
-    HWND page = StartOnRulePage(3, &frame);
+    auto [frame, page] = OpenRulePage(3);
     ASSERT_TRUE(page);
     ASSERT_TRUE(DeleteRow(page, 0, 1));
     const std::string edited = "; my hand edit\r\n0x0041|0|0|A|-1||1|A\r\n";

@@ -48,8 +48,7 @@ TEST_F(SettingsWithMain, PickedRuleTakesEffectInTheWheel) {
     HWND plain = show(b, L"KeloWheelPlain", {960, 400, 1260, 640}, true);
     ASSERT_TRUE(ruled && plain);
 
-    HWND frame = nullptr;
-    HWND page = StartOnRulePage(3, &frame);
+    auto [frame, page] = OpenRulePage(3);
     ASSERT_TRUE(page);
     HWND editor = OpenNewRule(page);
     ASSERT_TRUE(editor);

@@ -96,11 +96,9 @@ class PagesTest : public SettingsProgram {
         for (int i = 1; i <= 4; ++i)
             MouseMove(from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4);
         if (shot) Shot(GetDesktopWindow(), shot);
-        // Wine: a late pointer event from the X server may put the cursor back where it was
-        // a moment ago; the drop goes where the test means it.
-        PumpFor(100);
-        MouseMove(to.x, to.y);
-        return MouseButton(kLeft, false);
+        // The release carries its point: under Wine a pointer event read late may put the
+        // cursor back for a moment where it was before.
+        return MouseMove(to.x, to.y) && MouseButtonAt(to.x, to.y, kLeft, false);
     }
     std::wstring Field(HWND dlg, int id) { return TextOf(GetDlgItem(dlg, id)); }
     // A message box that `owner` shows, and its text.

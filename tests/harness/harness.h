@@ -192,10 +192,12 @@ bool CloseMessageBox(HWND box, int buttonId = IDOK);
 // Polls cond every few milliseconds, dispatching the calling thread's messages in between,
 // until it is true (returns true) or timeoutMs passed (returns false).
 bool WaitUntil(const std::function<bool()>& cond, DWORD timeoutMs);
-// Lets the thread of window h pass its message wait once (a sent message of its own, so that
-// a window a test makes hang on WM_NULL does not take it for the program's): under Wine it then
-// has handled the X events (focus, pointer entry, key maps) that reached it before. False when
-// it did not answer within timeoutMs.
+// Lets the thread of window h answer a sent message of its own (so that a window a test makes
+// hang on WM_NULL does not take it for the program's): it has then handled what was sent and
+// posted to it before. Not its X events: under Wine a thread reads those (focus, pointer entry,
+// key maps) and sends its own pending X requests, such as its focus change, only when its
+// message queue is empty, which no message to it can wait for. False when it did not answer
+// within timeoutMs.
 bool Drain(HWND h, DWORD timeoutMs = 5000);
 // Drain() for every thread of this desktop that owns a visible top-level window: late focus
 // events then have made whatever foreground window they make.
@@ -203,6 +205,11 @@ void DrainAll(DWORD timeoutMs = 500);
 // Waits until w is the foreground window and stays so once every window thread has handled
 // its pending focus events; says what was in front instead when it runs out.
 bool WaitForeground(HWND w, DWORD timeoutMs);
+// Makes w the foreground window from the test (Wine has no foreground lock) and waits as
+// WaitForeground; a late focus event that gives the foreground to another window meanwhile is
+// seen and answered by making w the foreground again, with a report. For a test whose subject
+// is not who brings the window to the front.
+bool BringToFront(HWND w, DWORD timeoutMs);
 // Dispatches the calling thread's pending messages for up to ms (a settle time for
 // "nothing arrives" checks, never a wait for something to happen).
 void PumpFor(DWORD ms);
@@ -336,15 +343,26 @@ enum Button { kLeft, kRight, kMiddle, kX1, kX2 };
 // WM_KEYDOWN, as an auto-repeat, and a report), so Shift+wheel or Ctrl+drag work as on Windows.
 bool MouseMove(int x, int y);
 bool MouseButton(Button b, bool down);
-// Move, press, release.
+// A button event that carries its position (x, y): under Wine a thread that reads its pointer
+// events late (see Drain) puts the cursor back for a moment where the pointer entered its
+// window before, and a bare button event lands where the cursor is then.
+bool MouseButtonAt(int x, int y, Button b, bool down);
+// Move, press, release; the button events carry (x, y), so that a pointer event a thread
+// reads late, which puts the cursor back for a moment under Wine, cannot send them elsewhere.
 bool Click(int x, int y, Button b = kLeft);
-// Move to (x, y), then one wheel event of delta (WHEEL_DELTA = one notch).
+// Move to (x, y), then one wheel event of delta (WHEEL_DELTA = one notch) that carries (x, y).
 bool Wheel(int x, int y, int delta, bool horizontal = false);
 // Key down / up by virtual key (scan code filled in; extended keys flagged).
 bool Key(WORD vk, bool down);
 // Presses vk for a test that then acts with it held (Ctrl+click): once the input threads are
 // drained it is checked to be down, and pressed again if Wine dropped it (with a report).
 bool HoldKey(WORD vk);
+// After an action done with vk held (HoldKey) and before the test releases it: true when vk is
+// still down; otherwise Wine released it (see Drain: a thread that reads a focus or pointer
+// event late makes Wine release every injected key X does not hold), which is reported. A test
+// that saw its action done without the key does it again; one whose key stayed down has its
+// answer.
+bool HeldThrough(WORD vk, const char* action);
 // Presses keys in order and releases them in reverse: KeyChord({VK_CONTROL, 'A'}). Before the
 // last key goes down, the foreground thread and the one under the pointer are drained and the
 // keys before it are checked to be down (Wine releases them on a late focus or pointer event);

@@ -762,9 +762,21 @@ void DrainAll(DWORD timeoutMs) {
   for (const auto& t : threads) Drain(t.second, timeoutMs);
 }
 
-bool WaitForeground(HWND w, DWORD timeoutMs) {
+namespace {
+
+// WaitForeground, and with `bring` the test makes w the foreground window itself, again each
+// time it saw a late focus event give the foreground to another window.
+bool Foreground(HWND w, DWORD timeoutMs, bool bring, const char* what) {
   const ULONGLONG end = GetTickCount64() + timeoutMs;
+  int brought = 0;
   for (;;) {
+    if (bring && GetForegroundWindow() != w && brought < 3) {
+      if (brought++)
+        Report("%s: a focus event read late made %s the foreground; %s made the foreground again", what,
+               Describe(GetForegroundWindow()).c_str(), Describe(w).c_str());
+      // Wine has no foreground lock: the test process may give the foreground away.
+      SetForegroundWindow(w);
+    }
     const ULONGLONG now = GetTickCount64();
     const DWORD left = now < end ? static_cast<DWORD>(end - now) : 0;
     if (WaitUntil([&] { return GetForegroundWindow() == w; }, left)) {
@@ -775,10 +787,16 @@ bool WaitForeground(HWND w, DWORD timeoutMs) {
     }
     if (GetTickCount64() >= end) break;
   }
-  Report("WaitForeground: %s is not in front after %lu ms; in front: %s", Describe(w).c_str(), timeoutMs,
+  Report("%s: %s is not in front after %lu ms; in front: %s", what, Describe(w).c_str(), timeoutMs,
          Describe(GetForegroundWindow()).c_str());
   return false;
 }
+
+}  // namespace
+
+bool WaitForeground(HWND w, DWORD timeoutMs) { return Foreground(w, timeoutMs, false, "WaitForeground"); }
+
+bool BringToFront(HWND w, DWORD timeoutMs) { return Foreground(w, timeoutMs, true, "BringToFront"); }
 
 // ---- the probe -----------------------------------------------------------------------------
 
@@ -1213,18 +1231,25 @@ bool MouseMove(int x, int y) {
 
 namespace {
 
+// An absolute mouse input at (x, y) screen coordinates: the smallest normalized value that
+// maps onto the pixel (the system takes value * size / 65536, rounded down).
+INPUT AbsoluteMouse(int x, int y, DWORD flags) {
+  const int vx = GetSystemMetrics(SM_XVIRTUALSCREEN);
+  const int vy = GetSystemMetrics(SM_YVIRTUALSCREEN);
+  const int vw = std::max(GetSystemMetrics(SM_CXVIRTUALSCREEN), 1);
+  const int vh = std::max(GetSystemMetrics(SM_CYVIRTUALSCREEN), 1);
+  INPUT in = {};
+  in.type = INPUT_MOUSE;
+  in.mi.dx = static_cast<LONG>((static_cast<int64_t>(x - vx) * 65536 + vw - 1) / vw);
+  in.mi.dy = static_cast<LONG>((static_cast<int64_t>(y - vy) * 65536 + vh - 1) / vh);
+  in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK | flags;
+  return in;
+}
+
 bool MoveCursor(int x, int y) {
   // With a low-level mouse hook in place Wine no longer moves the pointer for injected moves.
   SetCursorPos(x, y);
-  int vx = GetSystemMetrics(SM_XVIRTUALSCREEN);
-  int vy = GetSystemMetrics(SM_YVIRTUALSCREEN);
-  int vw = GetSystemMetrics(SM_CXVIRTUALSCREEN);
-  int vh = GetSystemMetrics(SM_CYVIRTUALSCREEN);
-  INPUT in = {};
-  in.type = INPUT_MOUSE;
-  in.mi.dx = MulDiv(x - vx, 65535, vw > 1 ? vw - 1 : 1);
-  in.mi.dy = MulDiv(y - vy, 65535, vh > 1 ? vh - 1 : 1);
-  in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK;
+  INPUT in = AbsoluteMouse(x, y, 0);
   if (!Send(in)) return false;
   // Absolute coordinates may land one pixel off: put the cursor exactly where asked. Under
   // Wine each warp comes back later as an X motion event in the thread of the window under
@@ -1259,26 +1284,39 @@ bool MoveCursor(int x, int y) {
 
 }  // namespace
 
-bool MouseButton(Button b, bool down) {
-  static const DWORD kDown[] = {MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_MIDDLEDOWN, MOUSEEVENTF_XDOWN,
-                                MOUSEEVENTF_XDOWN};
-  static const DWORD kUp[] = {MOUSEEVENTF_LEFTUP, MOUSEEVENTF_RIGHTUP, MOUSEEVENTF_MIDDLEUP, MOUSEEVENTF_XUP,
-                              MOUSEEVENTF_XUP};
-  INPUT in = {};
+namespace {
+
+const DWORD kButtonDown[] = {MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_MIDDLEDOWN, MOUSEEVENTF_XDOWN,
+                             MOUSEEVENTF_XDOWN};
+const DWORD kButtonUp[] = {MOUSEEVENTF_LEFTUP, MOUSEEVENTF_RIGHTUP, MOUSEEVENTF_MIDDLEUP, MOUSEEVENTF_XUP,
+                           MOUSEEVENTF_XUP};
+
+INPUT ButtonInput(INPUT in, Button b, bool down) {
   in.type = INPUT_MOUSE;
-  in.mi.dwFlags = down ? kDown[b] : kUp[b];
+  in.mi.dwFlags |= down ? kButtonDown[b] : kButtonUp[b];
   if (b == kX1) in.mi.mouseData = XBUTTON1;
   if (b == kX2) in.mi.mouseData = XBUTTON2;
+  return in;
+}
+
+}  // namespace
+
+bool MouseButtonAt(int x, int y, Button b, bool down) {
+  INPUT in = ButtonInput(AbsoluteMouse(x, y, 0), b, down);
   return Send(in);
 }
 
-bool Click(int x, int y, Button b) { return MouseMove(x, y) && MouseButton(b, true) && MouseButton(b, false); }
+bool MouseButton(Button b, bool down) {
+  INPUT in = ButtonInput(INPUT{}, b, down);
+  return Send(in);
+}
+
+bool Click(int x, int y, Button b) { return MouseMove(x, y) && MouseButtonAt(x, y, b, true) && MouseButtonAt(x, y, b, false); }
 
 bool Wheel(int x, int y, int delta, bool horizontal) {
   if (!MouseMove(x, y)) return false;
-  INPUT in = {};
-  in.type = INPUT_MOUSE;
-  in.mi.dwFlags = horizontal ? MOUSEEVENTF_HWHEEL : MOUSEEVENTF_WHEEL;
+  // With its position, as a click (see MouseButtonAt).
+  INPUT in = AbsoluteMouse(x, y, horizontal ? MOUSEEVENTF_HWHEEL : MOUSEEVENTF_WHEEL);
   in.mi.mouseData = static_cast<DWORD>(delta);
   return Send(in);
 }
@@ -1299,6 +1337,13 @@ bool Key(WORD vk, bool down) {
 
 bool HoldKey(WORD vk) {
   return Key(vk, true) && KeepDown(&vk, 1, "HoldKey");
+}
+
+bool HeldThrough(WORD vk, const char* action) {
+  if (GetAsyncKeyState(vk) < 0) return true;
+  Report("%s: Wine released key 0x%02x while it was held (a focus or pointer event read late)", action,
+         vk);
+  return false;
 }
 
 bool KeyChord(std::initializer_list<WORD> keys) {

@@ -353,8 +353,13 @@ TEST_F(RulePages, AnEmptiedListStaysEmpty) {
     // The button is enabled once the page has taken the deletion.
     ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(GetDlgItem(page, kApply)) != 0; }, kWait));
     ASSERT_TRUE(ClickControl(GetDlgItem(page, kApply)));
-    ASSERT_TRUE(WaitUntil([&] { return dir.Read(L"MapFlag.ini") == "; the end\r\n"; }, kWait))
-        << dir.Read(L"MapFlag.ini");
+    // The file is read once the page is done with it: the save replaces it, which fails while
+    // another program, this test too, has it open.
+    MessageBoxInfo box;
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindowEnabled(GetDlgItem(page, kApply)); }, kWait))
+        << (WaitMessageBox(proc.pid(), 0, &box) ? ::testing::PrintToString(box.text)
+                                                : "no message box");
+    EXPECT_EQ(dir.Read(L"MapFlag.ini"), "; the end\r\n");
     EXPECT_EQ(Leave(frame, IDOK), 1u);
     page = StartOnRulePage(3, &frame);
     ASSERT_TRUE(page);

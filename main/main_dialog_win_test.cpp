@@ -426,20 +426,40 @@ TEST_F(MainWindow, CtrlWithOkEndsTheProgram) {
     ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(wnd); }, kWait));
     EXPECT_TRUE(kelo.Running());
 
+    // Ctrl with OK ends it. Under Wine the dialog thread may still release the injected Ctrl
+    // after HoldKey saw it down (see HeldThrough): the OK then only hides the window. The test
+    // tells that from the end by showing the window again, and then clicks again.
     PostMessageW(wnd, WM_COMMAND, 40002, 0);
     ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(wnd) != FALSE; }, kWait));
-    // Shown, it takes the focus: its thread handles that (and under Wine releases the injected
-    // keys X does not hold) before Ctrl goes down.
-    ASSERT_TRUE(WaitForeground(wnd, kWait));
-    ok = CenterOf(GetDlgItem(wnd, IDOK));
-    // The pointer is over the button before Ctrl goes down: under Wine the dialog thread's
-    // handling of the pointer's entry drops the injected modifiers.
-    ASSERT_TRUE(MouseMove(ok.x, ok.y));
-    ASSERT_TRUE(HoldKey(VK_CONTROL));
-    ASSERT_TRUE(MouseButton(kLeft, true) && MouseButton(kLeft, false));
-    bool ended = kelo.Wait(kWait);
-    Key(VK_CONTROL, false);
-    EXPECT_TRUE(ended);
+    bool ended = false;
+    for (int attempt = 1; attempt <= 3 && !ended; ++attempt) {
+        // Shown, it takes the focus: its thread handles that (and under Wine releases the
+        // injected keys X does not hold) before Ctrl goes down. Under Wine a focus event read
+        // late may give the foreground back to the desktop; the test then takes it.
+        ASSERT_TRUE(BringToFront(wnd, kWait));
+        ok = CenterOf(GetDlgItem(wnd, IDOK));
+        // The pointer is over the button before Ctrl goes down: under Wine the dialog thread's
+        // handling of the pointer's entry drops the injected modifiers.
+        ASSERT_TRUE(MouseMove(ok.x, ok.y));
+        ASSERT_TRUE(HoldKey(VK_CONTROL));
+        ASSERT_TRUE(MouseButton(kLeft, true) && MouseButton(kLeft, false));
+        // With Ctrl the window stays shown until it is destroyed, without it the window hides.
+        ASSERT_TRUE(WaitUntil([&] { return !kelo.Running() || !IsWindowVisible(wnd); }, kWait));
+        const bool kept = HeldThrough(VK_CONTROL, "Ctrl+OK");
+        Key(VK_CONTROL, false);
+        if (kept) {
+            ended = kelo.Wait(kWait);
+            ASSERT_TRUE(ended) << "Ctrl stayed down; " << DescribeKelo(kelo, wnd);
+            break;
+        }
+        // Ctrl was lost, before or after the click: a destroyed window does not show again.
+        PostMessageW(wnd, WM_COMMAND, 40002, 0);
+        ASSERT_TRUE(
+            WaitUntil([&] { return !kelo.Running() || IsWindowVisible(wnd) != FALSE; }, kWait));
+        ended = !kelo.Running();
+        if (!ended) Report("Ctrl+OK: the click saw Ctrl up and hid the window; clicking again");
+    }
+    EXPECT_TRUE(ended) << "Wine released Ctrl before each of three clicks";
 }
 
 } // namespace

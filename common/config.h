@@ -519,6 +519,8 @@ int LoadMainSettingsText(MainSettings* s, const char* text, unsigned osMajor);
 void FreeMainSettings(MainSettings* s);
 
 // Win32 side: the one instance of the main program, and its load from the file `name` beside
-// the program ("Kelo64.ini"): 1 if the file was read, 0 otherwise (every value then default).
+// the program ("Kelo64.ini"): 1 if the file was read, 0 otherwise (every value then default);
+// *state (when given) says what the load found.
 extern MainSettings g_MainSettings;
-int LoadMainSettings(const WChar* name);
+enum FileState : int; // common/ini_file.h
+int LoadMainSettings(const WChar* name, FileState* state = nullptr);

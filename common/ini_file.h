@@ -32,8 +32,8 @@ enum FileState : int {
 // is there for FileRead, FileUtf16 and FileNul, null otherwise.
 char* LoadTextFile(const WChar* path, size_t limit, size_t* length, FileState* state);
 // The whole file as an IniText; null when it cannot be read, is empty, or is 65536 bytes or
-// more.
-IniText IniLoad(const WChar* path);
+// more. *state (when given) says why: an empty file counts as missing.
+IniText IniLoad(const WChar* path, FileState* state = nullptr);
 // Writes the text (without its NUL) to a temporary file beside `path`, flushes it and then
 // replaces `path` with it, so a failed save leaves the old file as it was. Returns the bytes
 // written, 0 on failure (also for a text of 65536 bytes or more, which could not be read back).

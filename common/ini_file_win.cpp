@@ -129,14 +129,16 @@ char* LoadTextFile(const WChar* path, size_t limit, size_t* length, FileState* s
     return text;
 }
 
-IniText IniLoad(const WChar* path) {
+IniText IniLoad(const WChar* path, FileState* state) {
     size_t length = 0;
-    FileState state;
-    char* text = LoadTextFile(path, kMaxIniBytes + 1, &length, &state);
+    FileState found;
+    char* text = LoadTextFile(path, kMaxIniBytes + 1, &length, &found);
     if (text && length == 0) {
         HeapFreeBytes(text);
-        return nullptr;
+        text = nullptr;
+        found = FileMissing;
     }
+    if (state) *state = found;
     return text;
 }
 

@@ -180,21 +180,30 @@ TEST(IniFile, SizeLimits) {
     struct Case {
         size_t size;
         bool loads;
+        FileState state;
     };
-    const Case cases[] = {{0, false}, {1, true}, {65535, true}, {65536, false}, {70000, false}};
+    const Case cases[] = {{0, false, FileMissing},
+                          {1, true, FileRead},
+                          {65535, true, FileRead},
+                          {65536, false, FileTooLarge},
+                          {70000, false, FileTooLarge}};
     for (const Case& c : cases) {
         std::string bytes(c.size, 'x');
         if (c.size >= 5)
             bytes.replace(0, 5, "[A]\r\n");
         ASSERT_TRUE(WriteBytes(path, bytes));
-        IniText text = IniLoad(path.c_str());
+        FileState state = FileNoMemory;
+        IniText text = IniLoad(path.c_str(), &state);
         EXPECT_EQ(text != nullptr, c.loads) << c.size;
+        EXPECT_EQ(state, c.state) << c.size;
         if (text) {
             EXPECT_EQ(std::string(text), bytes);
         }
         IniFree(text);
     }
-    EXPECT_EQ(IniLoad((dir / L"missing.ini").c_str()), nullptr);
+    FileState state = FileRead;
+    EXPECT_EQ(IniLoad((dir / L"missing.ini").c_str(), &state), nullptr);
+    EXPECT_EQ(state, FileMissing);
     EXPECT_EQ(IniLoad(nullptr), nullptr);
     // A directory is no settings file.
     EXPECT_EQ(IniLoad((dir / L"").c_str()), nullptr);

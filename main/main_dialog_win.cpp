@@ -17,6 +17,7 @@
 #include "main/remap_report_win.h"
 #include "main/report_check_win.h"
 #include "main/resource.h"
+#include "main/settings_load_win.h"
 #include "main/shell_api_win.h"
 #include "main/tips_win.h"
 #include "main/tray_win.h"
@@ -396,7 +397,7 @@ void OnSettingsClosed() {
 }
 
 void OnSettingsSaved() {
-    LoadMainSettings(KW("Kelo64.ini"));
+    LoadSettingsFile(g_main.wnd);
     TrayOnSettingsReloaded();
     if (HaveDll()) {
         PublishFlags();
@@ -552,8 +553,7 @@ BOOL OnInitDialog(HWND wnd) {
         ShowStringBox(IDS_DLLLOAD);
     }
 
-    if (!LoadMainSettings(KW("Kelo64.ini")))
-        PostMessageW(wnd, WM_COMMAND, CmdSettings, 0);
+    if (LoadSettingsFile(wnd)) PostMessageW(wnd, WM_COMMAND, CmdSettings, 0);
     if (HaveDll()) {
         BuildRules(kWheelRules, true);
         BuildRules(kWindowRules, true);
@@ -654,6 +654,8 @@ INT_PTR CALLBACK MainDialogProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam
             TrimWorkingSet();
         } else if (wParam >= kTimerIcon && wParam <= kTimerIconLast) {
             OnIconTimer(static_cast<UINT>(wParam));
+        } else if (wParam == kTimerSettingsUnread) {
+            OnSettingsUnreadTimer(wnd);
         }
         return TRUE;
     case WM_DESTROY:

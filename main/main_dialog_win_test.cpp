@@ -72,8 +72,7 @@ struct SharedDll : HookExports {
     ~SharedDll() { Free(); }
     // True when somebody alive holds the kind; our own try, when it succeeds, is undone at once.
     static bool HeldAgainst(int tryResult, int (*undo)()) {
-        if (tryResult == 1)
-            undo();
+        if (tryResult == 1) undo();
         return tryResult == -1;
     }
     bool MouseHookHeld(HWND o) { return HeldAgainst(SetHookMouse(o, 0x8017, 0), UnHookMouse); }
@@ -104,7 +103,8 @@ class MainWindow : public ::testing::Test {
         ASSERT_TRUE(folder.Copy(L"setdlg_stub.exe", L"KSetDlg64.exe"));
     }
     void SetUp() override {
-        for (const wchar_t* f : {L"Kelo64.ini", L"MapFlag.ini", L"InitFlag.ini", L"setdlg-runs.txt"})
+        for (const wchar_t* f :
+             {L"Kelo64.ini", L"MapFlag.ini", L"InitFlag.ini", L"setdlg-runs.txt"})
             DeleteFileW(dir.File(f).c_str());
         notifyMsg = RegisterWindowMessageW(kNotifyMsgName);
     }
@@ -115,8 +115,7 @@ class MainWindow : public ::testing::Test {
     HWND Start(Process* kelo) {
         *kelo = StartKelo(dir);
         HWND wnd = kelo->ok() ? WaitKeloWindow(kelo->pid(), kWait) : nullptr;
-        if (wnd)
-            Settle(wnd);
+        if (wnd) Settle(wnd);
         return wnd;
     }
     void WriteSettings(const std::string& text) { ASSERT_TRUE(dir.Write(L"Kelo64.ini", text)); }
@@ -203,6 +202,40 @@ TEST_F(MainWindow, FirstStartWithoutSettingsOpensTheSettingsProgramOnce) {
     std::string expectDir(folder.begin(), folder.end());
     EXPECT_NE(line.find("KSetDlg64.exe\"|"), std::string::npos) << line;
     EXPECT_NE(line.find("|" + expectDir), std::string::npos) << line;
+}
+
+// A settings file the programs do not take (64 KiB or more) is no first start: the program
+// says so with the path and the reason, at the start and when told to load it again, runs on,
+// opens no settings program and leaves the file as it is.
+TEST_F(MainWindow, ASettingsFileOf64KiBOrMoreIsReportedAndLeftAsItIs) {
+    std::string large = "[FLAGS]\r\nMainFlag=0x00000001\r\n";
+    while (large.size() < 70000)
+        large += "; a comment line that makes the file larger than the programs take\r\n";
+    WriteSettings(large);
+    Process kelo = StartKelo(dir);
+    ASSERT_TRUE(kelo.ok());
+    const std::wstring path = dir.File(L"Kelo64.ini");
+    for (int load = 0; load < 2; ++load) {
+        MessageBoxInfo box;
+        ASSERT_TRUE(WaitMessageBox(kelo.pid(), kWait, &box)) << "load " << load;
+        EXPECT_EQ(box.caption, L"Kelo64");
+        EXPECT_NE(box.text.find(path), std::wstring::npos) << "load " << load;
+        EXPECT_NE(box.text.find(L"64 KB"), std::wstring::npos) << "load " << load;
+        RECT shown;
+        if (load == 0 && GetWindowRect(box.hwnd, &shown)) {
+            EXPECT_TRUE(SaveScreenPng(ArtefactDir() + L"settings-file-too-large.png", shown));
+        }
+        // The box belongs to the main window.
+        HWND wnd = GetWindow(box.hwnd, GW_OWNER);
+        ASSERT_NE(wnd, nullptr);
+        ASSERT_TRUE(CloseMessageBox(box.hwnd));
+        Settle(wnd);
+        if (load == 0) Broadcast(KNM_SETTINGSSAVED);
+    }
+    PumpFor(300);
+    EXPECT_EQ(SettingsStarts(), 0);
+    EXPECT_TRUE(kelo.Running());
+    EXPECT_EQ(dir.Read(L"Kelo64.ini"), large);
 }
 
 TEST_F(MainWindow, InstallsItsHooksAndLeavesNoneBehind) {

@@ -18,3 +18,6 @@
 #define IDS_DLLLOAD 4     // the hook DLL could not be loaded
 #define IDS_VOLUME 5      // tooltip word
 #define IDS_MUTE 6        // tooltip word
+#define IDS_SETTINGS_UNREAD 7    // the settings file cannot be read: path, reason
+#define IDS_SETTINGS_TOO_LARGE 8 // reason: 64 KiB or more
+#define IDS_SETTINGS_LOCKED 9    // reason: another program holds it

@@ -293,9 +293,10 @@ TEST_F(Frame, DllsOfAnotherVersionAreReportedAndTheProgramRunsOn) {
 }
 
 // A save that fails says what failed, leaves the file and the dialog as they were, and tells
-// the main program nothing; OK works once the cause is gone.
-TEST_F(Frame, ReadOnlyFileIsReportedAndTheDialogStaysOpen) {
-    const std::string before = "[FLAGS]\r\nMainFlag=0x1\r\n";
+// the main program nothing; OK works once the cause is gone. An OK that changes nothing has
+// nothing to write, so a read-only file is no failure then.
+TEST_F(Frame, ReadOnlyFileIsReportedWhenAChangeIsToBeWritten) {
+    const std::string before = "[FLAGS]\r\nMainFlag=0x1\r\nWheelFlag=0x00000000\r\n";
     WriteIni(before);
     const std::wstring path = dir.File(L"Kelo64.ini");
     ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
@@ -303,6 +304,18 @@ TEST_F(Frame, ReadOnlyFileIsReportedAndTheDialogStaysOpen) {
     MessageRecorder rec(notifyMsg);
     HWND frame = Start();
     ASSERT_TRUE(frame);
+    EXPECT_EQ(Leave(frame, IDOK), 1u) << "no change: nothing to write, no failure";
+    EXPECT_EQ(Ini(), before);
+
+    frame = Start();
+    ASSERT_TRUE(frame);
+    HWND page = VisiblePage(frame);
+    ASSERT_TRUE(page);
+    // "Wheel to the window under the cursor" (WheelFlag bit 0) on.
+    ASSERT_TRUE(ClickControl(GetDlgItem(page, 1124)));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return SendMessageW(GetDlgItem(page, 1124), BM_GETCHECK, 0, 0) == BST_CHECKED; },
+        kWait));
     ASSERT_TRUE(ClickControl(GetDlgItem(frame, IDOK)));
     MessageBoxInfo box;
     ASSERT_TRUE(WaitMessageBox(proc.pid(), kWait, &box));
@@ -315,7 +328,9 @@ TEST_F(Frame, ReadOnlyFileIsReportedAndTheDialogStaysOpen) {
     EXPECT_EQ(Ini(), before);
     ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL));
     EXPECT_EQ(Leave(frame, IDOK), 1u);
-    EXPECT_EQ(Ini(), before) << "nothing changed";
+    std::string want = before;
+    want.replace(want.find("WheelFlag=0x00000000"), 20, "WheelFlag=0x00000001");
+    EXPECT_EQ(Ini(), want);
     const DWORD tid = proc.tid();
     ASSERT_TRUE(WaitUntil([&] { return rec.Count(notifyMsg, From(tid)) == 2; }, kWait));
     EXPECT_EQ(rec.Count(notifyMsg,
@@ -390,9 +405,10 @@ TEST_F(Frame, FilesThatCannotBeReadWholeAreNeverWritten) {
     };
     const Case cases[] = {
         {"64 KiB or more", large, L"64 KB"},
-        {"a NUL byte", std::string("[FLAGS]\r\nMainFlag=0x10\r\n\0[HotKey]\r\nHkProp=0x341\r\n", 47),
-         L"NUL"},
-        {"UTF-16 with its mark", std::string("\xFF\xFE[\0F\0L\0A\0G\0S\0]\0\r\0\n\0", 22), L"UTF-16"},
+        {"a NUL byte",
+         std::string("[FLAGS]\r\nMainFlag=0x10\r\n\0[HotKey]\r\nHkProp=0x341\r\n", 47), L"NUL"},
+        {"UTF-16 with its mark", std::string("\xFF\xFE[\0F\0L\0A\0G\0S\0]\0\r\0\n\0", 22),
+         L"UTF-16"},
         {"UTF-16 without a mark", std::string("[\0F\0L\0A\0G\0S\0]\0\r\0\n\0", 20), L"UTF-16"},
     };
     for (const Case& c : cases) {
@@ -422,8 +438,9 @@ TEST_F(Frame, FilesThatCannotBeReadWholeAreNeverWritten) {
 // A UTF-8 byte-order mark hides nothing: the first section is read, an unchanged OK keeps every
 // byte, and a change keeps the mark and adds no second section.
 TEST_F(Frame, AUtf8MarkIsReadPastAndKept) {
-    const std::string before = "\xEF\xBB\xBF[FLAGS]\r\nMainFlag=0x05030004\r\nWheelFlag=0x00000000\r\n"
-                               "WndFlag=0x050A040D\r\n";
+    const std::string before =
+        "\xEF\xBB\xBF[FLAGS]\r\nMainFlag=0x05030004\r\nWheelFlag=0x00000000\r\n"
+        "WndFlag=0x050A040D\r\n";
     WriteIni(before);
     HWND frame = Start();
     ASSERT_TRUE(frame);

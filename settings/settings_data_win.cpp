@@ -27,6 +27,15 @@ bool SameText(const char* a, const char* b) {
     return std::strcmp(a, b) == 0;
 }
 
+// A copy of the text on the heap, as IniText; null for null or when memory ran out.
+IniText CopyText(const char* text) {
+    if (!text) return nullptr;
+    const size_t size = std::strlen(text) + 1;
+    char* copy = static_cast<char*>(HeapAllocBytes(size));
+    if (copy) std::memcpy(copy, text, size);
+    return copy;
+}
+
 // The file's bytes as the save starts from them; a file that cannot be read whole is refused,
 // since writing it would lose what the reader could not see.
 SaveResult Current(const wchar_t* path, IniText* text) {
@@ -61,11 +70,21 @@ template <class Write> SaveResult SaveWith(const wchar_t* name, bool overwrite, 
         IniFree(text);
         return SaveChangedOnDisk;
     }
-    if (!write(&text)) {
+    // The bytes on disk before the changes: when the changes leave them as they are, there is
+    // nothing to write, and a file that cannot be written (read-only) is then no failure.
+    IniText disk = CopyText(text);
+    if (text && !disk) {
         IniFree(text);
         return SaveNoMemory;
     }
-    if (!text || !IniSave(path, text)) {
+    if (!write(&text)) {
+        IniFree(text);
+        IniFree(disk);
+        return SaveNoMemory;
+    }
+    const bool unchanged = text && disk && SameText(text, disk);
+    IniFree(disk);
+    if (!text || (!unchanged && !IniSave(path, text))) {
         IniFree(text);
         return SaveWriteFailed;
     }

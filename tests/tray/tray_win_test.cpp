@@ -208,6 +208,14 @@ class Tray : public ::testing::Test {
         EXPECT_GE(i, 0) << "no picture with the tip " << std::string(tip.begin(), tip.end());
         return i;
     }
+    // A window of the probe (started here) in front with the focus, as the user's program;
+    // null when it is not.
+    static HWND FrontWindow(Probe& probe) {
+        if (!probe.Start()) return nullptr;
+        HWND front = probe.CreateTop({300, 200, 700, 500});
+        if (!front || !probe.Foreground(front) || !probe.Focus(front)) return nullptr;
+        return WaitForeground(front, kWait) ? front : nullptr;
+    }
     void ClickIcon(HWND kelo, UINT mouseMsg) { PostMessageW(kelo, kTrayMsg, 1, mouseMsg); }
     void SavePicture(const standin::TrayRecord& r, const wchar_t* name) {
         std::vector<uint32_t> px = standin::IconPixels(r);
@@ -850,11 +858,8 @@ TEST_F(Tray, HotkeysForTheVolumeClickThroughAndPriority) {
     HWND wnd = StartWithIcon();
     ASSERT_NE(wnd, nullptr);
     Probe probe;
-    ASSERT_TRUE(probe.Start());
-    HWND front = probe.CreateTop({300, 200, 700, 500});
+    HWND front = FrontWindow(probe);
     ASSERT_NE(front, nullptr);
-    ASSERT_TRUE(probe.Foreground(front));
-    ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == front; }, kWait));
     LONG_PTR ownEx = GetWindowLongPtrW(front, GWL_EXSTYLE);
 
     // Wine: a hotkey arrives only once a window of Wine has the X focus, which may follow the
@@ -914,11 +919,8 @@ TEST_F(Tray, AVolumeKeyWhoseVolumeCannotBeReadShowsNoPicture) {
     HWND wnd = StartWithIcon();
     ASSERT_NE(wnd, nullptr);
     Probe probe;
-    ASSERT_TRUE(probe.Start());
-    HWND front = probe.CreateTop({300, 200, 700, 500});
+    HWND front = FrontWindow(probe);
     ASSERT_NE(front, nullptr);
-    ASSERT_TRUE(probe.Foreground(front) && probe.Focus(front));
-    ASSERT_TRUE(WaitForeground(front, kWait));
 
     // The first key opens the program's session; its picture shows the level.
     size_t mark = shell.records().size();

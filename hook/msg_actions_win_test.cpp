@@ -255,7 +255,6 @@ class VolumeKeys : public ::testing::Test {
                 return false;
             },
             kWait);
-        PumpFor(50);
         for (const auto& r : app->records())
             if (r.msg == WM_KEYDOWN && r.wParam == vk) return true;
         return false;
@@ -446,16 +445,25 @@ TEST_F(MsgReports, WindowsKeyAloneDoesNotOpenTheStartMenu) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.flag << " ctrl " << c.ctrl);
         dll.SetHookFlag(c.flag, 0, 0, 0);
-        if (c.ctrl) {
-            ASSERT_TRUE(HoldKey(VK_CONTROL));
-            // The tray's thread reads Ctrl from its own key state: let it see the key first.
-            ASSERT_TRUE(Drain(tray, kWait));
+        // Under Wine a focus event read late may release the held Ctrl before the tray's
+        // thread reads it (see HeldThrough): a request refused then is seen and made again.
+        bool arrived = false;
+        for (int attempt = 1; attempt <= 3; ++attempt) {
+            if (c.ctrl) {
+                ASSERT_TRUE(HoldKey(VK_CONTROL));
+                // The tray's thread reads Ctrl from its own key state: let it see the key first.
+                ASSERT_TRUE(Drain(tray, kWait));
+            }
+            const int64_t mark = probe.Mark();
+            PostMessageW(tray, kStartMenu, 0, 0);
+            ASSERT_TRUE(probe.Flush(tray));
+            arrived = !probe.Messages(mark, tray, kStartMenu).empty();
+            const bool answered =
+                !c.ctrl || arrived == c.arrives || HeldThrough(VK_CONTROL, "Ctrl with the request");
+            if (c.ctrl) Key(VK_CONTROL, false);
+            if (answered) break;
         }
-        const int64_t mark = probe.Mark();
-        PostMessageW(tray, kStartMenu, 0, 0);
-        ASSERT_TRUE(probe.Flush(tray));
-        if (c.ctrl) Key(VK_CONTROL, false);
-        EXPECT_EQ(!probe.Messages(mark, tray, kStartMenu).empty(), c.arrives);
+        EXPECT_EQ(arrived, c.arrives);
     }
 }
 

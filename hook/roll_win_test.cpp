@@ -159,8 +159,7 @@ TEST_F(Roll, RolledWindowIsNeitherSizedNorMaximized) {
     PostMessageW(h, WM_NCLBUTTONDBLCLK, HTCAPTION, MAKELPARAM(cap.x, cap.y));
     PostMessageW(h, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
     PostMessageW(h, WM_SYSCOMMAND, SC_SIZE, 0);
-    ASSERT_TRUE(probe.Flush(h));
-    PumpFor(100);
+    ASSERT_TRUE(Quiet(h));
     EXPECT_FALSE(IsZoomed(h));
     EXPECT_EQ(Height(h), rolled);
 

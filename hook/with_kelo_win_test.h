@@ -44,6 +44,9 @@ class WithKelo : public ::testing::Test {
     }
     // The main program is idle again: a message sent after the posted ones comes back.
     void Settle() { ASSERT_TRUE(harness::SettleKelo(keloWnd)); }
+    // Nothing more comes of what was posted to h: the probe handled it (its hooks reported to
+    // the main program on the way), the main program its reports, the probe what followed.
+    bool Quiet(HWND h) { return probe.Flush(h) && harness::SettleKelo(keloWnd) && probe.Flush(h); }
     // A top-level probe window in front with the focus.
     HWND Front(RECT r, DWORD style = WS_OVERLAPPEDWINDOW | WS_VISIBLE) {
         HWND h = probe.CreateTop(r, style);

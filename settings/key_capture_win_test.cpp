@@ -46,10 +46,11 @@ class KeyField : public ::testing::Test {
         DestroyWindow(parent);
     }
     uint32_t Value() { return static_cast<uint32_t>(SendMessageW(field, KWM_GETKEY, 0, 0)); }
-    // Presses the keys, lets the field take them.
+    // Presses the keys and lets the field take them: SendInput has queued them for this
+    // thread, the field's.
     void Press(std::initializer_list<WORD> keys) {
         ASSERT_TRUE(KeyChord(keys));
-        PumpFor(100);
+        PumpPending();
     }
     HWND parent = nullptr;
     HWND field = nullptr;

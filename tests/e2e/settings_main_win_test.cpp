@@ -65,14 +65,14 @@ TEST_F(SettingsWithMain, PickedRuleTakesEffectInTheWheel) {
     ASSERT_TRUE(ClickControl(GetDlgItem(editor, IDOK)));
     ASSERT_TRUE(WaitUntil([&] { return !IsWindow(editor); }, kWait));
     ASSERT_TRUE(ClickControl(GetDlgItem(page, kApply)));
-    ASSERT_TRUE(WaitUntil([&] { return !dir.Read(L"MapFlag.ini").empty(); }, kWait));
+    // The page is done once Apply is off again: it saved the file, then posted code 4. The
+    // file is read only then: a save replaces it, which fails while it is open here.
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindowEnabled(GetDlgItem(page, kApply)); }, kWait));
     std::string path(picked.begin(), picked.end());
     EXPECT_EQ(dir.Read(L"MapFlag.ini"),
               "0x0061|0x00010015|0|KeloWheelRuled|0|" + path + "|14|KeloWheelRuled\r\n");
-    // The main program rebuilds its image on code 4; it is idle again once it answers.
-    DWORD_PTR r;
-    PumpFor(300);
-    SendMessageTimeoutW(keloWnd, WM_NULL, 0, 0, SMTO_NORMAL, kWait, &r);
+    // The main program rebuilds its image on code 4, which is in its queue already.
+    ASSERT_TRUE(SettleKelo(keloWnd, kWait));
 
     HWND fa = show(a, kProbeClass, {40, 60, 340, 360}, false);
     ASSERT_TRUE(fa);
@@ -138,8 +138,8 @@ TEST_F(SettingsWithMain, ButtonEntryStartsTheMainProgramsRemapping) {
     EXPECT_EQ(Leave(frame, IDOK), 1u);
     const std::string ini = Ini();
     EXPECT_NE(ini.find("SetNum=1\r\nBtnSet0=0x034000:0x00000041\r\n"), std::string::npos) << ini;
-    // Code 2 makes the main program reload; it is idle again once it answers.
-    PumpFor(300);
+    // Code 2, posted before the settings program ended, makes the main program reload.
+    ASSERT_TRUE(SettleKelo(keloWnd, kWait));
     toggleRemap();
     EXPECT_TRUE(WaitUntil(remapHeld, kWait)) << "the main program took the entry";
     toggleRemap();

@@ -213,6 +213,10 @@ bool BringToFront(HWND w, DWORD timeoutMs);
 // Dispatches the calling thread's pending messages for up to ms (a settle time for
 // "nothing arrives" checks, never a wait for something to happen).
 void PumpFor(DWORD ms);
+// Dispatches every message in the calling thread's queue now, and what dispatching them
+// posts: messages another thread posted before it was seen to be done (Probe::Flush), or
+// input SendInput queued for this thread, are then handled.
+void PumpPending();
 
 // ---- the probe -----------------------------------------------------------------------------
 

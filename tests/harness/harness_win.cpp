@@ -722,6 +722,10 @@ void PumpFor(DWORD ms) {
   WaitUntil([] { return false; }, ms);
 }
 
+void PumpPending() {
+    Pump();
+}
+
 bool Drain(HWND h, DWORD timeoutMs) {
   if (!h) return true;
   if (GetWindowThreadProcessId(h, nullptr) == GetCurrentThreadId()) {

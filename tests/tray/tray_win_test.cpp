@@ -405,7 +405,7 @@ TEST_F(Tray, ShiftWheelAndShiftMiddleClickOnTheDesktop) {
     PostMessageW(wnd, kGetMsgReport, MAKEWPARAM(WM_MBUTTONDOWN, MK_SHIFT), MAKELPARAM(x, y));
     EXPECT_TRUE(WaitUntil([] { return Muted() == TRUE; }, kWait));
     PostMessageW(wnd, kGetMsgReport, MAKEWPARAM(WM_MBUTTONDOWN, 0), MAKELPARAM(x, y));
-    PumpFor(300);
+    ASSERT_TRUE(SettleKelo(wnd)); // the report is handled
     EXPECT_EQ(Muted(), TRUE) << "without Shift no mute";
 }
 

@@ -151,6 +151,8 @@ class Tray : public ::testing::Test {
         shell.Clear();
     }
     void TearDown() override {
+        // The probe ends first, as it did when each test held its own.
+        probe.Stop();
         Stop();
         TerminateAll();
         ReleaseInput();
@@ -230,6 +232,7 @@ class Tray : public ::testing::Test {
     static standin::Shell shell;
     TestDir dir;
     Process kelo;
+    Probe probe; // the user's programs, for the tests that start it
     std::vector<uint32_t> normalIcon;
 };
 HKEY Tray::regKey = nullptr;
@@ -669,7 +672,6 @@ TEST_F(Tray, ALateCallbackAfterTheVolumeClosedRunsNoUnloadedCode) {
 TEST_F(Tray, ClickThroughEndsOnActivationExitAndTheNextStart) {
     HWND wnd = StartWithIcon();
     ASSERT_NE(wnd, nullptr);
-    Probe probe;
     HWND target = nullptr, other = nullptr;
     ASSERT_TRUE(TargetAndOther(probe, &target, &other));
     LONG_PTR ownEx = GetWindowLongPtrW(target, GWL_EXSTYLE);
@@ -713,7 +715,6 @@ TEST_F(Tray, ClickThroughEndsOnActivationExitAndTheNextStart) {
 TEST_F(Tray, AHungWindowHoldsTheProgramUpNeitherAtTheToggleNorAtItsExit) {
     HWND wnd = StartWithIcon();
     ASSERT_NE(wnd, nullptr);
-    Probe probe;
     HWND target = nullptr, other = nullptr;
     ASSERT_TRUE(TargetAndOther(probe, &target, &other, 1));
     ASSERT_TRUE(probe.Foreground(other));
@@ -780,7 +781,6 @@ BYTE AlphaOf(HWND w) {
 TEST_F(Tray, TheWheelOverACaptionRaisesAndMakesTranslucentUntilTheMouseLeaves) {
     HWND wnd = StartWithIcon();
     ASSERT_NE(wnd, nullptr);
-    Probe probe;
     HWND back = nullptr, front = nullptr;
     ASSERT_TRUE(OverlappingPair(probe, &back, &front));
     ASSERT_TRUE(
@@ -821,7 +821,6 @@ TEST_F(Tray, TheWheelOverACaptionRaisesAndMakesTranslucentUntilTheMouseLeaves) {
 TEST_F(Tray, MiddleClicksOnTheCaptionButtons) {
     HWND wnd = StartWithIcon();
     ASSERT_NE(wnd, nullptr);
-    Probe probe;
     HWND a = nullptr, b = nullptr;
     ASSERT_TRUE(OverlappingPair(probe, &a, &b));
     auto click = [&](HWND w, int hit) {
@@ -857,7 +856,6 @@ TEST_F(Tray, HotkeysForTheVolumeClickThroughAndPriority) {
                                              "HkPrioLow=0x644\r\n")); // Ctrl+Shift+D
     HWND wnd = StartWithIcon();
     ASSERT_NE(wnd, nullptr);
-    Probe probe;
     HWND front = FrontWindow(probe);
     ASSERT_NE(front, nullptr);
     LONG_PTR ownEx = GetWindowLongPtrW(front, GWL_EXSTYLE);
@@ -918,7 +916,6 @@ TEST_F(Tray, AVolumeKeyWhoseVolumeCannotBeReadShowsNoPicture) {
                                              "HHkVolMute=0x24D\r\n")); // Ctrl+M
     HWND wnd = StartWithIcon();
     ASSERT_NE(wnd, nullptr);
-    Probe probe;
     HWND front = FrontWindow(probe);
     ASSERT_NE(front, nullptr);
 
@@ -961,7 +958,6 @@ TEST_F(Tray, ForgedReportsDoNothing) {
     ASSERT_TRUE(dir.Write(L"Kelo64.ini", std::string(kSettings) + "ClickRunFile=runrec.exe\r\n"));
     HWND wnd = StartWithIcon();
     ASSERT_NE(wnd, nullptr);
-    Probe probe;
     HWND target = nullptr, other = nullptr;
     ASSERT_TRUE(TargetAndOther(probe, &target, &other));
     ASSERT_TRUE(probe.Foreground(other));

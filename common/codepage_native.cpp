@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr WChar kDefaultWide = 0x30FB;  // what 932 gives for bytes it cannot map
+constexpr WChar kDefaultWide = 0x30FB; // what 932 gives for bytes it cannot map
 constexpr char kDefaultByte = '?';
 
 bool IsLeadByte(unsigned char b) {
@@ -24,16 +24,14 @@ struct LowerRange {
 
 // Upper-case ranges that lower by a fixed offset (Latin-1, Greek, Cyrillic, fullwidth Latin).
 constexpr LowerRange kLowerRanges[] = {
-    {0x0041, 0x005A, 0x20}, {0x00C0, 0x00D6, 0x20}, {0x00D8, 0x00DE, 0x20},
-    {0x0391, 0x03A1, 0x20}, {0x03A3, 0x03AB, 0x20}, {0x0400, 0x040F, 0x50},
-    {0x0410, 0x042F, 0x20}, {0xFF21, 0xFF3A, 0x20},
+    {0x0041, 0x005A, 0x20}, {0x00C0, 0x00D6, 0x20}, {0x00D8, 0x00DE, 0x20}, {0x0391, 0x03A1, 0x20},
+    {0x03A3, 0x03AB, 0x20}, {0x0400, 0x040F, 0x50}, {0x0410, 0x042F, 0x20}, {0xFF21, 0xFF3A, 0x20},
 };
 
 // Fullwidth Latin capitals 0x8260-0x8279 and small letters 0x8281-0x829A.
 unsigned FoldDoubleByte(unsigned char lead, unsigned char trail) {
     unsigned code = (unsigned(lead) << 8) | trail;
-    if (code >= 0x8260 && code <= 0x8279)
-        code += 0x21;
+    if (code >= 0x8260 && code <= 0x8279) code += 0x21;
     return code;
 }
 
@@ -44,19 +42,17 @@ unsigned char FoldSingleByte(unsigned char b) {
 // One converter per call: conversions are rare (settings load and save) and this keeps the
 // seam free of process-wide state.
 class Converter {
-public:
+  public:
     Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
     ~Converter() {
-        if (cd_ != reinterpret_cast<iconv_t>(-1))
-            iconv_close(cd_);
+        if (cd_ != reinterpret_cast<iconv_t>(-1)) iconv_close(cd_);
     }
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
 
     // Converts one character; returns the bytes produced or -1.
     int Convert(const char* in, size_t inlen, char* out, size_t outcap) {
-        if (cd_ == reinterpret_cast<iconv_t>(-1))
-            return -1;
+        if (cd_ == reinterpret_cast<iconv_t>(-1)) return -1;
         char* src = const_cast<char*>(in);
         char* dst = out;
         size_t left = inlen;
@@ -68,17 +64,15 @@ public:
         return static_cast<int>(outcap - room);
     }
 
-private:
+  private:
     iconv_t cd_;
 };
 
-}  // namespace
+} // namespace
 
 const char* CpNextA(const char* p) {
-    if (!*p)
-        return p;
-    if (IsLeadByte(static_cast<unsigned char>(p[0])) && p[1])
-        return p + 2;
+    if (!*p) return p;
+    if (IsLeadByte(static_cast<unsigned char>(p[0])) && p[1]) return p + 2;
     return p + 1;
 }
 
@@ -88,8 +82,7 @@ const WChar* CpNextW(const WChar* p) {
 
 WChar CpLowerW(WChar c) {
     for (const LowerRange& r : kLowerRanges) {
-        if (c >= r.first && c <= r.last)
-            return static_cast<WChar>(c + r.delta);
+        if (c >= r.first && c <= r.last) return static_cast<WChar>(c + r.delta);
     }
     return c;
 }
@@ -99,31 +92,27 @@ char CpLowerA(char c) {
 }
 
 bool CpEqualNoCaseA(const char* a, int alen, const char* b, int blen) {
-    if (alen < 0 || blen < 0 || alen != blen)
-        return false;
+    if (alen < 0 || blen < 0 || alen != blen) return false;
     int i = 0;
     while (i < alen) {
         auto ca = static_cast<unsigned char>(a[i]);
         auto cb = static_cast<unsigned char>(b[i]);
         if (IsLeadByte(ca) && i + 1 < alen) {
-            if (!IsLeadByte(cb))
-                return false;
+            if (!IsLeadByte(cb)) return false;
             if (FoldDoubleByte(ca, static_cast<unsigned char>(a[i + 1])) !=
                 FoldDoubleByte(cb, static_cast<unsigned char>(b[i + 1])))
                 return false;
             i += 2;
             continue;
         }
-        if (FoldSingleByte(ca) != FoldSingleByte(cb))
-            return false;
+        if (FoldSingleByte(ca) != FoldSingleByte(cb)) return false;
         ++i;
     }
     return true;
 }
 
 int CpToWide(const char* s, int len, WChar* out, int cap) {
-    if (!s || len <= 0 || (out && cap <= 0))
-        return 0;
+    if (!s || len <= 0 || (out && cap <= 0)) return 0;
     Converter conv("UTF-16LE", "CP932");
     int count = 0;
     int i = 0;
@@ -134,7 +123,7 @@ int CpToWide(const char* s, int len, WChar* out, int cap) {
             unit = b;
             i += 1;
         } else if (b >= 0xA1 && b <= 0xDF) {
-            unit = static_cast<WChar>(0xFF61 + (b - 0xA1));  // halfwidth katakana
+            unit = static_cast<WChar>(0xFF61 + (b - 0xA1)); // halfwidth katakana
             i += 1;
         } else if (IsLeadByte(b) && i + 1 < len && s[i + 1]) {
             unsigned char pair[2];
@@ -148,8 +137,7 @@ int CpToWide(const char* s, int len, WChar* out, int cap) {
             i += 1;
         }
         if (out) {
-            if (count >= cap)
-                return 0;
+            if (count >= cap) return 0;
             out[count] = unit;
         }
         ++count;
@@ -158,8 +146,7 @@ int CpToWide(const char* s, int len, WChar* out, int cap) {
 }
 
 int CpFromWide(const WChar* s, int len, char* out, int cap) {
-    if (!s || len <= 0 || (out && cap <= 0))
-        return 0;
+    if (!s || len <= 0 || (out && cap <= 0)) return 0;
     Converter conv("CP932", "UTF-16LE");
     int count = 0;
     for (int i = 0; i < len; ++i) {
@@ -180,8 +167,7 @@ int CpFromWide(const WChar* s, int len, char* out, int cap) {
             }
         }
         if (out) {
-            if (count + n > cap)
-                return 0;
+            if (count + n > cap) return 0;
             for (int k = 0; k < n; ++k)
                 out[count + k] = bytes[k];
         }

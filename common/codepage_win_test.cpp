@@ -42,13 +42,13 @@ TEST(CodePageWin, StepsTakeAnyTrailByte) {
 
 TEST(CodePageWin, LowersAndComparesLikeTheSystem) {
     EXPECT_EQ(CpLowerW(L'A'), L'a');
-    EXPECT_EQ(CpLowerW(0xFF21), 0xFF41);  // fullwidth A
+    EXPECT_EQ(CpLowerW(0xFF21), 0xFF41); // fullwidth A
     EXPECT_EQ(CpLowerW(0x00C0), 0x00E0);
     EXPECT_EQ(CpLowerW(0x8868), 0x8868);
     EXPECT_EQ(CpLowerA('Z'), 'z');
-    EXPECT_EQ(CpLowerA('\xB1'), '\xB1');  // halfwidth katakana has no case
+    EXPECT_EQ(CpLowerA('\xB1'), '\xB1'); // halfwidth katakana has no case
     EXPECT_TRUE(CpEqualNoCaseA("WheelFlag", 9, "WHEELFLAG", 9));
-    EXPECT_TRUE(CpEqualNoCaseA("\x82\x60", 2, "\x82\x81", 2));  // fullwidth A and a
+    EXPECT_TRUE(CpEqualNoCaseA("\x82\x60", 2, "\x82\x81", 2)); // fullwidth A and a
     EXPECT_FALSE(CpEqualNoCaseA("\x95\x5C", 2, "\x95\x5D", 2));
     EXPECT_FALSE(CpEqualNoCaseA("ab", 2, "abc", 3));
     EXPECT_TRUE(CpEqualNoCaseA("", 0, "", 0));
@@ -65,9 +65,9 @@ TEST(CodePageWin, ConversionNeverFailsOnOddBytes) {
         EXPECT_EQ(CpToWide(s, len, nullptr, 0), n);
     }
     char bytes[8];
-    EXPECT_EQ(CpFromWide(L"\x0E01", 1, bytes, 8), 1);  // not in 932
+    EXPECT_EQ(CpFromWide(L"\x0E01", 1, bytes, 8), 1); // not in 932
     EXPECT_EQ(bytes[0], '?');
     EXPECT_EQ(CpFromWide(L"\x8868", 1, bytes, 1), 0) << "two bytes do not fit in one";
 }
 
-}  // namespace
+} // namespace

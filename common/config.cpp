@@ -20,18 +20,15 @@ void FreeText(WChar** slot) {
 WChar* ReadHeapText(CfgKey key, unsigned n, const char* text, bool* given) {
     char name[kCfgNameCap];
     *given = false;
-    if (!CfgKeyName(key, n, name, sizeof name))
-        return nullptr;
+    if (!CfgKeyName(key, n, name, sizeof name)) return nullptr;
     const char* section = Row(key).section;
     // Asked first for the byte length: a byte never gives more than one UTF-16 unit.
     const int len = IniGetString(section, name, nullptr, nullptr, 0, text);
-    if (len <= 0)
-        return nullptr;
+    if (len <= 0) return nullptr;
     *given = true;
     const size_t bytes = (static_cast<size_t>(len) + 1) * sizeof(WChar);
     WChar* buf = static_cast<WChar*>(HeapAllocBytes(bytes));
-    if (!buf)
-        return nullptr;
+    if (!buf) return nullptr;
     if (IniGetString(section, name, nullptr, buf, len + 1, text) <= 0) {
         HeapFreeBytes(buf);
         return nullptr;
@@ -39,11 +36,10 @@ WChar* ReadHeapText(CfgKey key, unsigned n, const char* text, bool* given) {
     return buf;
 }
 
-}  // namespace
+} // namespace
 
 int CfgKeyName(CfgKey key, unsigned n, char* out, int cap) {
-    if (key < 0 || key >= CfgKeyCount || !out || cap <= 0)
-        return 0;
+    if (key < 0 || key >= CfgKeyCount || !out || cap <= 0) return 0;
     const CfgKeyDef& row = Row(key);
     char digits[12];
     int ndigits = 0;
@@ -51,8 +47,7 @@ int CfgKeyName(CfgKey key, unsigned n, char* out, int cap) {
     for (const char* p = row.name; *p; ++p)
         numbered = numbered || *p == '%';
     if (numbered) {
-        if (n < row.first || n - row.first >= row.count)
-            return 0;
+        if (n < row.first || n - row.first >= row.count) return 0;
         unsigned v = n;
         do {
             digits[ndigits++] = static_cast<char>('0' + v % 10);
@@ -63,15 +58,13 @@ int CfgKeyName(CfgKey key, unsigned n, char* out, int cap) {
     for (const char* p = row.name; *p; ++p) {
         if (*p == '%' && p[1]) {
             for (int i = ndigits - 1; i >= 0; --i) {
-                if (len >= cap - 1)
-                    return out[0] = 0;
+                if (len >= cap - 1) return out[0] = 0;
                 out[len++] = digits[i];
             }
             ++p;
             continue;
         }
-        if (len >= cap - 1)
-            return out[0] = 0;
+        if (len >= cap - 1) return out[0] = 0;
         out[len++] = *p;
     }
     out[len] = 0;
@@ -86,12 +79,9 @@ uint32_t CfgApplyLimit(CfgKey key, uint32_t raw) {
         return raw & 0xFFFF;
     case CfgStep: {
         int32_t v = static_cast<int32_t>(raw);
-        if (v == 0)
-            v = static_cast<int32_t>(row.def);
-        if (v < lim.lo)
-            v = lim.lo;
-        if (v > lim.hi)
-            v = lim.hi;
+        if (v == 0) v = static_cast<int32_t>(row.def);
+        if (v < lim.lo) v = lim.lo;
+        if (v > lim.hi) v = lim.hi;
         return static_cast<uint32_t>(v);
     }
     case CfgAtMost:
@@ -132,11 +122,9 @@ int CfgGetPair(CfgKey key, unsigned n, uint32_t out[2], const char* text) {
 
 int CfgGetText(CfgKey key, WChar* out, int cap, const char* text) {
     const CfgKeyDef& row = Row(key);
-    if (!out || cap <= 0)
-        return 0;
+    if (!out || cap <= 0) return 0;
     // The key's own limit wins over a larger buffer: a longer value reads as empty.
-    if (row.limit.kind == CfgChars && cap > row.limit.hi + 1)
-        cap = row.limit.hi + 1;
+    if (row.limit.kind == CfgChars && cap > row.limit.hi + 1) cap = row.limit.hi + 1;
     return IniGetString(row.section, row.name, row.text, out, cap, text);
 }
 
@@ -163,15 +151,14 @@ int AppendHex(uint32_t v, int digits, WChar* out) {
     }
     return 2 + n;
 }
-}  // namespace
+} // namespace
 
 int CfgFormatPair(uint32_t first, uint32_t second, WChar* out, int cap) {
     WChar buf[kCfgPairCap];
     int len = AppendHex(first, 6, buf);
     buf[len++] = KW(':');
     len += AppendHex(second, 8, buf + len);
-    if (!out || len + 1 > cap)
-        return 0;
+    if (!out || len + 1 > cap) return 0;
     for (int i = 0; i < len; ++i)
         out[i] = buf[i];
     out[len] = 0;
@@ -179,20 +166,17 @@ int CfgFormatPair(uint32_t first, uint32_t second, WChar* out, int cap) {
 }
 
 WChar** BuildClassList(const WChar* text, WChar sep) {
-    if (!text || !text[0])
-        return nullptr;
+    if (!text || !text[0]) return nullptr;
     size_t len = 0;
     size_t seps = 0;
     for (; text[len]; ++len)
-        if (sep && text[len] == sep)
-            ++seps;
+        if (sep && text[len] == sep) ++seps;
     // A leading separator means an empty list: just the closing null pointer.
     const bool empty = sep && text[0] == sep;
     const size_t pointers = empty ? 1 : seps + 2;
     const size_t units = empty ? 0 : len + 1;
     void* block = HeapAllocBytes(pointers * sizeof(WChar*) + units * sizeof(WChar));
-    if (!block)
-        return nullptr;
+    if (!block) return nullptr;
     WChar** list = static_cast<WChar**>(block);
     if (empty) {
         list[0] = nullptr;

@@ -36,13 +36,13 @@ constexpr uint32_t DblClickUpFolder = 0x00002000;
 constexpr uint32_t WheelClickUpFolder = 0x00004000;
 constexpr uint32_t ScrollTip = 0x00008000;
 constexpr uint32_t DesktopVolume = 0x00010000;
-constexpr uint32_t VolumeArea = 0x00060000;       // field: where the plain wheel sets the volume
-constexpr uint32_t ClickRunFileSet = 0x00080000;  // set by the load when "ClickRunFile" is given
+constexpr uint32_t VolumeArea = 0x00060000;      // field: where the plain wheel sets the volume
+constexpr uint32_t ClickRunFileSet = 0x00080000; // set by the load when "ClickRunFile" is given
 // The call-window hook's report of a double click on an empty spot of the desktop goes to the
 // call-window hook's owner under this number of its own: the other reports are let through the
 // privilege filter for lower-integrity programs, this one never (only the shell sends it).
 constexpr uint32_t DesktopRunReport = 0x8019;
-constexpr uint32_t InitialAlpha = 0x0F000000;     // field: opacity in tenths
+constexpr uint32_t InitialAlpha = 0x0F000000; // field: opacity in tenths
 
 // Values of the VolumeArea field.
 enum : uint32_t { VolumeAreaNone, VolumeAreaIcon, VolumeAreaTray, VolumeAreaTaskbar };
@@ -50,24 +50,24 @@ enum : uint32_t { VolumeAreaNone, VolumeAreaIcon, VolumeAreaTray, VolumeAreaTask
 // WheelFlag: global wheel options; also the value word of a per-window wheel rule (the bits
 // marked "rule" only appear there).
 constexpr uint32_t WheelToPoint = 0x00000001;
-constexpr uint32_t WheelPassThrough = 0x00000002;  // rule
+constexpr uint32_t WheelPassThrough = 0x00000002; // rule
 constexpr uint32_t WheelActivate = 0x00000004;
-constexpr uint32_t WheelActivateMdi = 0x00000008;  // in the global word
-constexpr uint32_t WheelFocus = 0x00000008;        // the same bit in a rule
+constexpr uint32_t WheelActivateMdi = 0x00000008; // in the global word
+constexpr uint32_t WheelFocus = 0x00000008;       // the same bit in a rule
 constexpr uint32_t WheelToVScroll = 0x00000010;
 constexpr uint32_t ShiftWheelToHScroll = 0x00000020;
 constexpr uint32_t VScrollBarDetect = 0x00000040;
 constexpr uint32_t HScrollBarDetect = 0x00000080;
 constexpr uint32_t ScrollBarSearch = 0x00000100;
 constexpr uint32_t PreciseScroll = 0x00000200;
-constexpr uint32_t CursorKeyScroll = 0x00000400;  // rule
+constexpr uint32_t CursorKeyScroll = 0x00000400; // rule
 constexpr uint32_t CtrlPageScroll = 0x00000800;
-constexpr uint32_t KeepIncomingWheel = 0x00001000;   // rule
-constexpr uint32_t ShiftWheelToHWheel = 0x00002000;  // rule
+constexpr uint32_t KeepIncomingWheel = 0x00001000;  // rule
+constexpr uint32_t ShiftWheelToHWheel = 0x00002000; // rule
 constexpr uint32_t ScrollLockPage = 0x00004000;
-constexpr uint32_t VScrollLines = 0x000F0000;      // field: 0 none, 1-10 lines, 15 a page
-constexpr uint32_t HScrollColumns = 0x00F00000;    // field: 0 none, 1-10 columns, 15 a page
-constexpr uint32_t PreciseResetTime = 0x0F000000;  // field: units of 100 ms, 0 never
+constexpr uint32_t VScrollLines = 0x000F0000;     // field: 0 none, 1-10 lines, 15 a page
+constexpr uint32_t HScrollColumns = 0x00F00000;   // field: 0 none, 1-10 columns, 15 a page
+constexpr uint32_t PreciseResetTime = 0x0F000000; // field: units of 100 ms, 0 never
 constexpr uint32_t Wow64Check = 0x10000000;
 
 // Lines or columns value that means a page.
@@ -86,10 +86,10 @@ constexpr uint32_t MoveAlpha = 0x00000100;
 constexpr uint32_t SizeAlpha = 0x00000200;
 constexpr uint32_t NoAlphaDirectX = 0x00000400;
 constexpr uint32_t SizeTip = 0x00001000;
-constexpr uint32_t NoWheelClickWnd = 0x00004000;  // rule
-constexpr uint32_t NoSnapTarget = 0x00008000;     // rule
-constexpr uint32_t SnapPixels = 0x00FF0000;       // field: 1-50 pixels
-constexpr uint32_t MoveSizeAlpha = 0x0F000000;    // field: opacity in tenths, 1-9
+constexpr uint32_t NoWheelClickWnd = 0x00004000; // rule
+constexpr uint32_t NoSnapTarget = 0x00008000;    // rule
+constexpr uint32_t SnapPixels = 0x00FF0000;      // field: 1-50 pixels
+constexpr uint32_t MoveSizeAlpha = 0x0F000000;   // field: opacity in tenths, 1-9
 
 // DebugFlag. Bit t + 1 of HookBlockMask blocks hooks of type t (WH_MSGFILTER = -1 is bit 0).
 constexpr uint32_t HookBlockMask = 0x0000FFFF;
@@ -106,8 +106,8 @@ constexpr uint32_t BtnActivate = 0x00000004;
 
 // HotkeyValue: a hotkey key's value and the result word of a remapping entry. Two hotkeys are
 // duplicates when bits 0-11 are equal; bits above 11 belong to the key capture control.
-constexpr uint32_t HotkeyVKey = 0x000000FF;  // field: virtual key, 0 = no hotkey
-constexpr uint32_t HotkeyMods = 0x00000F00;  // field: RegisterHotKey modifiers
+constexpr uint32_t HotkeyVKey = 0x000000FF; // field: virtual key, 0 = no hotkey
+constexpr uint32_t HotkeyMods = 0x00000F00; // field: RegisterHotKey modifiers
 constexpr uint32_t HotkeyAlt = 0x00000100;
 constexpr uint32_t HotkeyCtrl = 0x00000200;
 constexpr uint32_t HotkeyShift = 0x00000400;
@@ -134,13 +134,13 @@ constexpr uint32_t TrigAlt = 0x00000100;
 constexpr uint32_t TrigCtrl = 0x00000200;
 constexpr uint32_t TrigShift = 0x00000400;
 constexpr uint32_t TrigWin = 0x00000800;
-constexpr uint32_t TrigSource = 0x0000F000;  // field: the input that is converted
+constexpr uint32_t TrigSource = 0x0000F000; // field: the input that is converted
 constexpr uint32_t TrigEnabled = 0x00010000;
 constexpr uint32_t TrigSuppress = 0x00020000;
 constexpr uint32_t TrigReport = 0x00040000;
 constexpr uint32_t TrigMsg = 0x00080000;
-constexpr uint32_t TrigButtons = TrigLButton | TrigRButton | TrigMButton | TrigXButton1 |
-                                 TrigXButton2;
+constexpr uint32_t TrigButtons =
+    TrigLButton | TrigRButton | TrigMButton | TrigXButton1 | TrigXButton2;
 constexpr uint32_t TrigConditions = TrigButtons | TrigAlt | TrigCtrl | TrigShift | TrigWin;
 
 // Values of the TrigSource field.
@@ -155,8 +155,8 @@ enum : uint32_t {
 };
 
 // MapFlags: run-time word of the main program, fourth argument of SetHookFlag.
-constexpr uint32_t MapWheelCounter = 0x000000FF;  // field: counter of the wheel rule image
-constexpr uint32_t MapWndCounter = 0x0000FF00;    // field: counter of the window rule image
+constexpr uint32_t MapWheelCounter = 0x000000FF; // field: counter of the wheel rule image
+constexpr uint32_t MapWndCounter = 0x0000FF00;   // field: counter of the window rule image
 constexpr uint32_t MapWheelImage = 0x00010000;
 constexpr uint32_t MapWheelRulesOn = 0x00020000;
 constexpr uint32_t MapWndImage = 0x00040000;
@@ -204,7 +204,7 @@ enum CfgKey : int {
     CfgHkExec2,
     CfgHkMouseBtn,
     CfgHkDbgHook,
-    CfgExecFile,  // "ExecFile1", "ExecFile2" of section "HotKey"
+    CfgExecFile, // "ExecFile1", "ExecFile2" of section "HotKey"
     CfgSeparator,
     CfgCloseProgmanCls,
     CfgPauseProc,
@@ -217,7 +217,7 @@ enum CfgKey : int {
     CfgBtnFlag,
     CfgSetNum,
     CfgBtnSet,      // "BtnSet0" ... "BtnSet7"
-    CfgBtnExecFile,  // "ExecFile0" ... "ExecFile7" of section "MouseBtn"
+    CfgBtnExecFile, // "ExecFile0" ... "ExecFile7" of section "MouseBtn"
     CfgMouseSpeed,
     CfgMmvwlFlags,
     CfgWheelVKey,
@@ -256,20 +256,20 @@ constexpr CfgKey CfgHotkeyKey(int id) {
 }
 
 enum CfgReader : uint8_t {
-    CfgHex,   // IniGetHex
-    CfgDec,   // IniGetInt
-    CfgStr,   // IniGetString
-    CfgPair,  // IniGetHexList of two values
+    CfgHex,  // IniGetHex
+    CfgDec,  // IniGetInt
+    CfgStr,  // IniGetString
+    CfgPair, // IniGetHexList of two values
 };
 
 enum CfgLimitKind : uint8_t {
     CfgNoLimit,
-    CfgLow16,      // only the low 16 bits are kept (of each value of a pair)
-    CfgStep,       // 0 becomes the default, then clamped to lo ... hi
-    CfgAtMost,     // taken as unsigned; above hi becomes hi
-    CfgZeroAbove,  // taken as unsigned; above hi becomes 0
-    CfgChars,      // a string of at most hi characters; a longer value reads as empty
-    CfgAnyLength,  // a string of any length, read into a heap buffer
+    CfgLow16,     // only the low 16 bits are kept (of each value of a pair)
+    CfgStep,      // 0 becomes the default, then clamped to lo ... hi
+    CfgAtMost,    // taken as unsigned; above hi becomes hi
+    CfgZeroAbove, // taken as unsigned; above hi becomes 0
+    CfgChars,     // a string of at most hi characters; a longer value reads as empty
+    CfgAnyLength, // a string of any length, read into a heap buffer
 };
 
 struct CfgLimit {
@@ -280,12 +280,12 @@ struct CfgLimit {
 
 // Who writes a key into the file.
 enum CfgWriter : uint8_t {
-    CfgWrittenNever,        // hand-edited, or only read
-    CfgWrittenAlways,       // every save of the settings program
-    CfgWrittenBeforeVista,  // every save, only when the OS major version is below 6
-    CfgWrittenHotkeyPage,   // saves after the hotkey page was opened
-    CfgWrittenButtonPage,   // saves after the mouse-button page was opened
-    CfgWrittenDebugDialog,  // the debug dialog's save
+    CfgWrittenNever,       // hand-edited, or only read
+    CfgWrittenAlways,      // every save of the settings program
+    CfgWrittenBeforeVista, // every save, only when the OS major version is below 6
+    CfgWrittenHotkeyPage,  // saves after the hotkey page was opened
+    CfgWrittenButtonPage,  // saves after the mouse-button page was opened
+    CfgWrittenDebugDialog, // the debug dialog's save
 };
 
 // Which program reads a key.
@@ -298,14 +298,14 @@ enum : uint8_t {
 struct CfgKeyDef {
     CfgKey id;
     const char* section;
-    const char* name;  // numbered keys end in "%u" or "%d"
+    const char* name; // numbered keys end in "%u" or "%d"
     CfgReader reader;
-    uint32_t def;        // number keys; also each value of a pair
-    const WChar* text;   // default of a string key
+    uint32_t def;      // number keys; also each value of a pair
+    const WChar* text; // default of a string key
     CfgLimit limit;
     CfgWriter written;
     uint8_t readBy;
-    uint8_t first;  // numbered keys: the first number and how many there are; else 0 and 1
+    uint8_t first; // numbered keys: the first number and how many there are; else 0 and 1
     uint8_t count;
 };
 
@@ -398,12 +398,11 @@ constexpr bool TableIsWellFormed() {
     for (int i = 0; i < CfgKeyCount; ++i) {
         const CfgKeyDef& row = kTable[i];
         bool textLimit = row.limit.kind == CfgChars || row.limit.kind == CfgAnyLength;
-        if (row.id != i || row.count < 1 || (row.reader == CfgStr) != textLimit)
-            return false;
+        if (row.id != i || row.count < 1 || (row.reader == CfgStr) != textLimit) return false;
     }
     return true;
 }
-}  // namespace cfg_detail
+} // namespace cfg_detail
 static_assert(cfg_detail::TableIsWellFormed(), "one row per key, in CfgKey order");
 
 inline constexpr const CfgKeyDef (&kConfigKeys)[CfgKeyCount] = cfg_detail::kTable;
@@ -447,7 +446,7 @@ int CfgFormatPair(uint32_t first, uint32_t second, WChar* out, int cap);
 
 // Copied by SetHookHotkey.
 struct HHkBlock {
-    uint32_t HHkFlags;  // low 16 bits from the file, HHkSettingsOpen owned by the main program
+    uint32_t HHkFlags; // low 16 bits from the file, HHkSettingsOpen owned by the main program
     uint32_t HHkVolUp;
     uint32_t HHkVolDown;
     uint32_t HHkVolMute;
@@ -456,8 +455,8 @@ struct HHkBlock {
 static_assert(sizeof(HHkBlock) == 20, "five 32-bit words");
 
 struct BtnSetEntry {
-    uint32_t Trigger;  // Trig* bits
-    uint32_t Result;   // HotkeyValue
+    uint32_t Trigger; // Trig* bits
+    uint32_t Result;  // HotkeyValue
 };
 
 struct WheelPoint {
@@ -469,10 +468,10 @@ struct WheelPoint {
 struct LLBlock {
     uint32_t BtnFlag;
     uint32_t SetNum;
-    BtnSetEntry Entry[kBtnSetMax];  // entries from SetNum on as last loaded
+    BtnSetEntry Entry[kBtnSetMax]; // entries from SetNum on as last loaded
     uint32_t MmvwlFlags;
     uint32_t WheelVKey;
-    WheelPoint Wheel[2];  // (WheelX[0], WheelY[0]), (WheelX[1], WheelY[1])
+    WheelPoint Wheel[2]; // (WheelX[0], WheelY[0]), (WheelX[1], WheelY[1])
 };
 static_assert(offsetof(LLBlock, BtnFlag) == 0, "LLBlock layout");
 static_assert(offsetof(LLBlock, SetNum) == 4, "LLBlock layout");
@@ -489,20 +488,20 @@ struct MainSettings {
     uint32_t MainFlag;
     uint32_t WheelFlag;
     uint32_t WndFlag;
-    uint32_t MixerId;     // "MxType" in bits 16-31, "MxId" in bits 0-15
-    int32_t VolumeScale;  // 100, or -100 (grid steps) from Vista on with a mixer id
+    uint32_t MixerId;    // "MxType" in bits 16-31, "MxId" in bits 0-15
+    int32_t VolumeScale; // 100, or -100 (grid steps) from Vista on with a mixer id
     int32_t VolStep;
     uint32_t DebugFlag;
     uint32_t IconDelay;
     WChar* ClickRunFile;
     WChar DesktopClassName[CfgTextCap(CfgDesktopClassName)];
     uint32_t Hotkey[HotkeyCount];
-    WChar* ExecFile[2];  // "ExecFile1", "ExecFile2"
+    WChar* ExecFile[2]; // "ExecFile1", "ExecFile2"
     WChar** CloseProgmanCls;
     uint32_t PauseProc;
     ::HHkBlock HHkBlock;
     ::LLBlock LLBlock;
-    WChar* BtnExecFile[kBtnSetMax];  // "ExecFile%u" of the remapping entries
+    WChar* BtnExecFile[kBtnSetMax]; // "ExecFile%u" of the remapping entries
     uint32_t MouseSpeed;
 };
 

@@ -14,8 +14,7 @@ namespace {
 
 // UTF-8 copy of a UTF-16 string, for readable comparisons; "(null)" for null.
 std::string Utf8(const WChar* s) {
-    if (!s)
-        return "(null)";
+    if (!s) return "(null)";
     std::string out;
     for (; *s; ++s) {
         unsigned c = static_cast<uint16_t>(*s);
@@ -338,8 +337,9 @@ TEST(ConfigDictionary, KeyTextLimitWinsOverALargerBuffer) {
     for (const Case& c : cases) {
         const std::string text = "[FLAGS]\nDesktopClassName=" + c.value + "\n";
         WChar big[CfgTextCap(CfgDesktopClassName) * 4];
-        EXPECT_EQ(CfgGetText(CfgDesktopClassName, big, CfgTextCap(CfgDesktopClassName) * 4, text.c_str()),
-                  c.length)
+        EXPECT_EQ(
+            CfgGetText(CfgDesktopClassName, big, CfgTextCap(CfgDesktopClassName) * 4, text.c_str()),
+            c.length)
             << c.value.size();
         EXPECT_EQ(Utf8(big), c.length ? c.value : "");
     }
@@ -355,7 +355,8 @@ TEST(ConfigLoad, SeparatorAndCloseProgmanCls) {
         bool list;
         std::vector<std::string> names;
     } cases[] = {
-        {"[HotKey]\nCloseProgmanCls=CabinetWClass|ExploreWClass\n", true,
+        {"[HotKey]\nCloseProgmanCls=CabinetWClass|ExploreWClass\n",
+         true,
          {"CabinetWClass", "ExploreWClass"}},
         {"[HotKey]\nCloseProgmanCls=|CabinetWClass\n", true, {}},
         {"[HotKey]\nCloseProgmanCls=Notepad\n", true, {"Notepad"}},
@@ -395,13 +396,18 @@ TEST(ConfigDictionary, NumberedKeyNames) {
     struct Case {
         CfgKey key;
         unsigned n;
-        const char* want;  // null: no such key
+        const char* want; // null: no such key
     } cases[] = {
-        {CfgBtnSet, 0, "BtnSet0"},        {CfgBtnSet, 7, "BtnSet7"},
-        {CfgBtnSet, 8, nullptr},          {CfgBtnExecFile, 0, "ExecFile0"},
-        {CfgExecFile, 0, nullptr},        {CfgExecFile, 1, "ExecFile1"},
-        {CfgExecFile, 2, "ExecFile2"},    {CfgExecFile, 3, nullptr},
-        {CfgMainFlag, 0, "MainFlag"},     {CfgCloseProgmanCls, 9, "CloseProgmanCls"},
+        {CfgBtnSet, 0, "BtnSet0"},
+        {CfgBtnSet, 7, "BtnSet7"},
+        {CfgBtnSet, 8, nullptr},
+        {CfgBtnExecFile, 0, "ExecFile0"},
+        {CfgExecFile, 0, nullptr},
+        {CfgExecFile, 1, "ExecFile1"},
+        {CfgExecFile, 2, "ExecFile2"},
+        {CfgExecFile, 3, nullptr},
+        {CfgMainFlag, 0, "MainFlag"},
+        {CfgCloseProgmanCls, 9, "CloseProgmanCls"},
         {CfgHotkeyKey(HkDbgHook), 0, "HkDbgHook"},
     };
     for (const Case& c : cases) {
@@ -478,7 +484,7 @@ TEST(ConfigLoad, AllocationFailureLeavesThatStringNull) {
         HeapFailAfter(allowed);
         l.Load(text);
         HeapFailAfter(-1);
-        const void* held[] = {l.s.ClickRunFile, l.s.ExecFile[0],      l.s.ExecFile[1],
+        const void* held[] = {l.s.ClickRunFile,    l.s.ExecFile[0],    l.s.ExecFile[1],
                               l.s.CloseProgmanCls, l.s.BtnExecFile[0], l.s.BtnExecFile[1]};
         for (long i = 0; i < 6; ++i)
             EXPECT_EQ(held[i] != nullptr, i < allowed) << allowed << " " << i;
@@ -502,4 +508,4 @@ TEST(ConfigLoad, FailedReloadFreesThePreviousStrings) {
 }
 #endif
 
-}  // namespace
+} // namespace

@@ -26,8 +26,7 @@ struct SettingsFile {
     bool Write(const std::string& bytes) {
         HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (h == INVALID_HANDLE_VALUE)
-            return false;
+        if (h == INVALID_HANDLE_VALUE) return false;
         DWORD written = 0;
         BOOL ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
         CloseHandle(h);
@@ -36,11 +35,10 @@ struct SettingsFile {
 };
 
 class ConfigWin : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         // The Wine prefix of the tests runs in Japanese (code page 932).
-        if (GetACP() != 932)
-            GTEST_SKIP() << "needs code page 932, the system has " << GetACP();
+        if (GetACP() != 932) GTEST_SKIP() << "needs code page 932, the system has " << GetACP();
     }
     void TearDown() override { FreeMainSettings(&g_MainSettings); }
 };
@@ -59,15 +57,15 @@ TEST_F(ConfigWin, LoadsTheFileBesideTheProgram) {
                                        "ClickRunFile=") +
                            kJapanesePathCp932 +
                            "\r\n"
-                           "DesktopClassName=\x83\x8D\x83\x4E\r\n"  // ロク
+                           "DesktopClassName=\x83\x8D\x83\x4E\r\n" // ロク
                            "[HotKey]\r\n"
                            "HkWndClose=0x273\r\n"
                            "Separator=|\r\n"
-                           "CloseProgmanCls=\x83\x4E\x83\x89\x83\x58|Notepad\r\n"  // クラス
+                           "CloseProgmanCls=\x83\x4E\x83\x89\x83\x58|Notepad\r\n" // クラス
                            "[MouseBtn]\r\n"
                            "SetNum=1\r\n"
                            "BtnSet0=0x034000:0x0000008A\r\n"
-                           "ExecFile0=\x83\x81\x83\x82\x92\xA0\r\n"));  // メモ帳
+                           "ExecFile0=\x83\x81\x83\x82\x92\xA0\r\n")); // メモ帳
 
     ASSERT_EQ(LoadMainSettings(L"KeloCfgWinTest.ini"), 1);
     const MainSettings& s = g_MainSettings;
@@ -118,4 +116,4 @@ TEST_F(ConfigWin, EmptyFileReadsAsMissing) {
     EXPECT_EQ(g_MainSettings.WheelFlag, 0x053F0BE9u);
 }
 
-}  // namespace
+} // namespace

@@ -8,24 +8,20 @@ namespace {
 long g_allowed = -1;
 
 bool MayAllocate() {
-    if (g_allowed < 0)
-        return true;
-    if (g_allowed == 0)
-        return false;
+    if (g_allowed < 0) return true;
+    if (g_allowed == 0) return false;
     --g_allowed;
     return true;
 }
-}  // namespace
+} // namespace
 
 void* HeapAllocBytes(size_t size) {
-    if (!MayAllocate())
-        return nullptr;
+    if (!MayAllocate()) return nullptr;
     return std::malloc(size ? size : 1);
 }
 
 void* HeapAllocZero(size_t size) {
-    if (!MayAllocate())
-        return nullptr;
+    if (!MayAllocate()) return nullptr;
     return std::calloc(1, size ? size : 1);
 }
 

@@ -12,6 +12,5 @@ void* HeapAllocZero(size_t size) {
 }
 
 void HeapFreeBytes(void* block) {
-    if (block)
-        HeapFree(GetProcessHeap(), 0, block);
+    if (block) HeapFree(GetProcessHeap(), 0, block);
 }

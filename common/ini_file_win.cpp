@@ -16,21 +16,18 @@ constexpr DWORD kMaxIniBytes = 65535;
 // Full path of the running program; its length, 0 when it cannot be had whole.
 int ModulePath(WCHAR (&self)[MAX_PATH]) {
     const DWORD n = GetModuleFileNameW(nullptr, self, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH)
-        return 0;
+    if (n == 0 || n >= MAX_PATH) return 0;
     return static_cast<int>(n);
 }
 
 // Copies the pieces into out when all of them and a terminator fit; returns the total length,
 // or 0 (with out emptied) when they do not. A null out asks for the length.
-int Join(WChar* out, int cap, const WChar* a, int alen, const WChar* b, int blen,
-         const WChar* c, int clen) {
+int Join(WChar* out, int cap, const WChar* a, int alen, const WChar* b, int blen, const WChar* c,
+         int clen) {
     const int len = alen + blen + clen;
-    if (!out)
-        return len;
+    if (!out) return len;
     if (len + 1 > cap) {
-        if (cap > 0)
-            out[0] = 0;
+        if (cap > 0) out[0] = 0;
         return 0;
     }
     std::memcpy(out, a, sizeof(WChar) * alen);
@@ -40,66 +37,54 @@ int Join(WChar* out, int cap, const WChar* a, int alen, const WChar* b, int blen
     return len;
 }
 
-}  // namespace
+} // namespace
 
 int GetModulePathExt(WChar* out, int cap, const WChar* ext) {
-    if (!ext)
-        return 0;
+    if (!ext) return 0;
     WCHAR self[MAX_PATH];
     const int n = ModulePath(self);
-    if (!n)
-        return 0;
+    if (!n) return 0;
     const int name = GetFileNamePosW(self);
     const int dot = GetExtensionPosW(self + name);
     const int base = (dot > 0 || self[name] == '.') ? name + dot : n;
     const int len = base + 1 + StringLengthW(ext);
-    if (!out)
-        return len;
-    if (len + 1 > cap)
-        return 0;
+    if (!out) return len;
+    if (len + 1 > cap) return 0;
     return Join(out, cap, self, base, L".", 1, ext, StringLengthW(ext));
 }
 
 int IniMakePath(WChar* out, int cap, const WChar* name) {
-    if (!name)
-        return GetModulePathExt(out, cap, L"ini");
+    if (!name) return GetModulePathExt(out, cap, L"ini");
     const int nameLen = StringLengthW(name);
     const int dot = GetExtensionPosW(name);
     // The whole extension must be "ini": a plain prefix comparison would let "x.i" through.
-    const bool isIni = name[dot] == '.' && nameLen - dot - 1 == 3 &&
-                       CompareNoCaseW(name + dot + 1, L"ini") == 0;
-    if (!isIni)
-        return GetModulePathExt(out, cap, L"ini");
+    const bool isIni =
+        name[dot] == '.' && nameLen - dot - 1 == 3 && CompareNoCaseW(name + dot + 1, L"ini") == 0;
+    if (!isIni) return GetModulePathExt(out, cap, L"ini");
     // A name with a folder part is used as it stands.
-    if (GetFileNamePosW(name) > 0)
-        return Join(out, cap, name, nameLen, L"", 0, L"", 0);
+    if (GetFileNamePosW(name) > 0) return Join(out, cap, name, nameLen, L"", 0, L"", 0);
     WCHAR self[MAX_PATH];
     const int n = ModulePath(self);
-    if (!n)
-        return 0;
+    if (!n) return 0;
     return Join(out, cap, self, GetFileNamePosW(self), name, nameLen, L"", 0);
 }
 
 int ProgramFolderFile(const WChar* name, WChar* out, int cap) {
-    if (cap > 0)
-        out[0] = 0;
+    if (cap > 0) out[0] = 0;
     WCHAR self[MAX_PATH];
-    if (!name || !ModulePath(self))
-        return 0;
+    if (!name || !ModulePath(self)) return 0;
     return Join(out, cap, self, GetFileNamePosW(self), name, StringLengthW(name), L"", 0);
 }
 
 char* LoadTextFile(const WChar* path, size_t limit, size_t* length, FileState* state) {
     *length = 0;
     *state = FileMissing;
-    if (!path || !*path)
-        return nullptr;
+    if (!path || !*path) return nullptr;
     HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
-        if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)
-            *state = FileLocked;
+        if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) *state = FileLocked;
         return nullptr;
     }
     char* text = nullptr;
@@ -143,23 +128,19 @@ IniText IniLoad(const WChar* path, FileState* state) {
 }
 
 int IniSave(const WChar* path, const char* text) {
-    if (!path || !*path || !text)
-        return 0;
+    if (!path || !*path || !text) return 0;
     const size_t len = std::strlen(text);
     // A file this large would read back as missing: keep the old one instead.
-    if (len > kMaxIniBytes)
-        return 0;
+    if (len > kMaxIniBytes) return 0;
 
     // A read-only settings file is never replaced (writing it in place would be refused too).
     const DWORD attributes = GetFileAttributesW(path);
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
-        return 0;
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) return 0;
 
     // The temporary file goes beside the target so the final rename stays on one volume.
     WCHAR dir[MAX_PATH];
     const int pos = GetFileNamePosW(path);
-    if (pos >= MAX_PATH)
-        return 0;
+    if (pos >= MAX_PATH) return 0;
     if (pos == 0) {
         dir[0] = '.';
         dir[1] = 0;
@@ -168,20 +149,18 @@ int IniSave(const WChar* path, const char* text) {
         dir[pos] = 0;
     }
     WCHAR temp[MAX_PATH];
-    if (!GetTempFileNameW(dir, L"kel", 0, temp))
-        return 0;
+    if (!GetTempFileNameW(dir, L"kel", 0, temp)) return 0;
 
     bool ok = false;
-    HANDLE file = CreateFileW(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        CreateFileW(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
         DWORD written = 0;
         ok = (len == 0 || WriteFile(file, text, static_cast<DWORD>(len), &written, nullptr)) &&
              written == len && FlushFileBuffers(file);
         ok = CloseHandle(file) && ok;
     }
-    if (ok)
-        ok = MoveFileExW(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    if (ok) ok = MoveFileExW(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
     if (!ok) {
         DeleteFileW(temp);
         return 0;

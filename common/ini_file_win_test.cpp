@@ -26,7 +26,7 @@ std::wstring ProgramDir() {
 
 // A fresh folder under the temporary path, removed with everything in it.
 class TempDir {
-public:
+  public:
     TempDir() {
         wchar_t base[MAX_PATH];
         GetTempPathW(MAX_PATH, base);
@@ -43,26 +43,23 @@ public:
         std::vector<std::wstring> names;
         WIN32_FIND_DATAW fd;
         HANDLE h = FindFirstFileW((path_ + L"*").c_str(), &fd);
-        if (h == INVALID_HANDLE_VALUE)
-            return names;
+        if (h == INVALID_HANDLE_VALUE) return names;
         do {
             const std::wstring n = fd.cFileName;
-            if (n != L"." && n != L"..")
-                names.push_back(n);
+            if (n != L"." && n != L"..") names.push_back(n);
         } while (FindNextFileW(h, &fd));
         FindClose(h);
         return names;
     }
 
-private:
+  private:
     static void RemoveAll(const std::wstring& dir) {
         WIN32_FIND_DATAW fd;
         HANDLE h = FindFirstFileW((dir + L"*").c_str(), &fd);
         if (h != INVALID_HANDLE_VALUE) {
             do {
                 const std::wstring n = fd.cFileName;
-                if (n == L"." || n == L"..")
-                    continue;
+                if (n == L"." || n == L"..") continue;
                 const std::wstring full = dir + n;
                 SetFileAttributesW(full.c_str(), FILE_ATTRIBUTE_NORMAL);
                 if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
@@ -82,8 +79,7 @@ private:
 bool WriteBytes(const std::wstring& path, const std::string& bytes) {
     HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return false;
+    if (h == INVALID_HANDLE_VALUE) return false;
     DWORD written = 0;
     const BOOL ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
     CloseHandle(h);
@@ -93,8 +89,7 @@ bool WriteBytes(const std::wstring& path, const std::string& bytes) {
 std::string ReadBytes(const std::wstring& path) {
     HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return "<missing>";
+    if (h == INVALID_HANDLE_VALUE) return "<missing>";
     std::string bytes(GetFileSize(h, nullptr), '\0');
     DWORD read = 0;
     ReadFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
@@ -189,8 +184,7 @@ TEST(IniFile, SizeLimits) {
                           {70000, false, FileTooLarge}};
     for (const Case& c : cases) {
         std::string bytes(c.size, 'x');
-        if (c.size >= 5)
-            bytes.replace(0, 5, "[A]\r\n");
+        if (c.size >= 5) bytes.replace(0, 5, "[A]\r\n");
         ASSERT_TRUE(WriteBytes(path, bytes));
         FileState state = FileNoMemory;
         IniText text = IniLoad(path.c_str(), &state);
@@ -300,4 +294,4 @@ TEST(IniFile, DoubleByteNamesOnTheSystemCodePage) {
               "[x\x81\x5D]\r\n\x81\x5B=\x81\x5B\r\n\x95\x5C=\x95\x5C\r\n[\x81\x5B]\r\nk=2\r\n");
 }
 
-}  // namespace
+} // namespace

@@ -24,12 +24,9 @@ bool IsAsciiAlnum(char c) {
 }
 
 int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     return -1;
 }
 
@@ -37,8 +34,7 @@ int HexDigit(char c) {
 // before them must not pull the next line into this one.
 char* Next(char* p) {
     char* q = const_cast<char*>(CpNextA(p));
-    if (q == p + 2 && (p[1] == '\r' || p[1] == '\n'))
-        return p + 1;
+    if (q == p + 2 && (p[1] == '\r' || p[1] == '\n')) return p + 1;
     return q;
 }
 
@@ -58,10 +54,8 @@ char* LineEnd(char* p) {
 // The start of the next line: past the line end, one CR and then one LF.
 char* NextLine(char* p) {
     p = LineEnd(p);
-    if (*p == '\r')
-        ++p;
-    if (*p == '\n')
-        ++p;
+    if (*p == '\r') ++p;
+    if (*p == '\n') ++p;
     return p;
 }
 
@@ -80,8 +74,7 @@ bool IsHeader(char* p) {
 
 bool HasLineBreak(const char* s) {
     for (; *s; ++s) {
-        if (IsLineBreak(*s))
-            return true;
+        if (IsLineBreak(*s)) return true;
     }
     return false;
 }
@@ -93,8 +86,7 @@ int NameLength(const char* s) {
 // The key walk of a section. On success also reports where the key's line starts (after the
 // preceding line end, before its leading blanks).
 char* FindKeyLine(const char* key, char** cursor, char** lineStart) {
-    if (!key || !cursor || !*cursor)
-        return nullptr;
+    if (!key || !cursor || !*cursor) return nullptr;
     const int keyLen = NameLength(key);
     char* p = *cursor;
     for (;;) {
@@ -115,8 +107,7 @@ char* FindKeyLine(const char* key, char** cursor, char** lineStart) {
             if (*p == '=' && p - name == keyLen && CpEqualNoCaseA(name, keyLen, key, keyLen)) {
                 char* value = p + 1;
                 *cursor = NextLine(value);
-                if (lineStart)
-                    *lineStart = first;
+                if (lineStart) *lineStart = first;
                 return value;
             }
         }
@@ -125,18 +116,15 @@ char* FindKeyLine(const char* key, char** cursor, char** lineStart) {
 }
 
 char* FindValue(const char* section, const char* key, const char* text) {
-    if (!section || !key || !text)
-        return nullptr;
+    if (!section || !key || !text) return nullptr;
     char* cursor = const_cast<char*>(SkipUtf8Mark(text));
-    if (!IniFindSection(section, &cursor))
-        return nullptr;
+    if (!IniFindSection(section, &cursor)) return nullptr;
     return IniFindKey(key, &cursor);
 }
 
 // Appends helpers for building a new block of known size.
 char* Put(char* dst, const char* src, size_t n) {
-    if (n)
-        std::memcpy(dst, src, n);
+    if (n) std::memcpy(dst, src, n);
     return dst + n;
 }
 
@@ -148,30 +136,26 @@ char* PutStr(char* dst, const char* s) {
 char* PutEntry(char* w, const char* key, size_t keyLen, const WChar* value, int wlen, size_t len) {
     w = Put(w, key, keyLen);
     *w++ = '=';
-    if (len)
-        CpFromWide(value, wlen, w, static_cast<int>(len));
+    if (len) CpFromWide(value, wlen, w, static_cast<int>(len));
     return PutStr(w + len, "\r\n");
 }
 
-}  // namespace
+} // namespace
 
 TextFault CheckTextBytes(const char* bytes, size_t size, size_t limit) {
-    if (size >= limit)
-        return TextTooLarge;
-    if (size >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') ||
-                      (bytes[0] == '\xFE' && bytes[1] == '\xFF')))
+    if (size >= limit) return TextTooLarge;
+    if (size >= 2 &&
+        ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF')))
         return TextUtf16;
     const void* zero = size ? std::memchr(bytes, 0, size) : nullptr;
-    if (!zero)
-        return TextFine;
+    if (!zero) return TextFine;
     // UTF-16 text without a mark: a zero in the first character of a text that is mostly
     // ASCII.
     return size >= 2 && (bytes[0] == 0 || bytes[1] == 0) ? TextUtf16 : TextNul;
 }
 
 const char* SkipUtf8Mark(const char* text) {
-    if (text && std::strncmp(text, kUtf8Mark, 3) == 0)
-        return text + 3;
+    if (text && std::strncmp(text, kUtf8Mark, 3) == 0) return text + 3;
     return text;
 }
 
@@ -180,42 +164,34 @@ int ParseDecA(const char* s) {
 }
 
 uint32_t ParseHexA(const char* s) {
-    if (!s)
-        return 0;
+    if (!s) return 0;
     while (IsBlank(*s))
         ++s;
-    if (s[0] == '0' && (s[1] == 'x' || s[1] == 'X'))
-        s += 2;
+    if (s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) s += 2;
     uint32_t value = 0;
     for (int i = 0; i < 8; ++i, ++s) {
         const int d = HexDigit(*s);
-        if (d < 0)
-            break;
+        if (d < 0) break;
         value = (value << 4) | static_cast<uint32_t>(d);
     }
     return value;
 }
 
 IniText IniFromBytes(const char* bytes, size_t size) {
-    if (!bytes && size)
-        return nullptr;
+    if (!bytes && size) return nullptr;
     char* text = static_cast<char*>(HeapAllocBytes(size + 1));
-    if (!text)
-        return nullptr;
-    if (size)
-        std::memcpy(text, bytes, size);
+    if (!text) return nullptr;
+    if (size) std::memcpy(text, bytes, size);
     text[size] = 0;
     return text;
 }
 
 void IniFree(IniText text) {
-    if (text)
-        HeapFreeBytes(text);
+    if (text) HeapFreeBytes(text);
 }
 
 char* IniFindSection(const char* section, char** cursor) {
-    if (!section || !cursor || !*cursor)
-        return nullptr;
+    if (!section || !cursor || !*cursor) return nullptr;
     const int len = NameLength(section);
     char* p = *cursor;
     while (*p) {
@@ -255,15 +231,12 @@ int IniGetString(const char* section, const char* key, const WChar* def, WChar* 
         return 0;
     }
     const int len = static_cast<int>(LineEnd(value) - value);
-    if (!out)
-        return len;
-    if (cap <= 0)
-        return 0;
+    if (!out) return len;
+    if (cap <= 0) return 0;
     int count = 0;
     if (len > 0) {
         const int needed = CpToWide(value, len, nullptr, 0);
-        if (needed > 0 && needed <= cap - 1)
-            count = CpToWide(value, len, out, cap - 1);
+        if (needed > 0 && needed <= cap - 1) count = CpToWide(value, len, out, cap - 1);
     }
     out[count] = 0;
     return count;
@@ -289,8 +262,7 @@ int IniGetHexList(const char* section, const char* key, const uint32_t* defs, ui
         }
         return 0;
     }
-    if (out && count >= 1)
-        out[0] = ParseHexA(p);
+    if (out && count >= 1) out[0] = ParseHexA(p);
     int n = 1;
     while (n < count) {
         // The blanks the parser skipped do not count as a token of their own.
@@ -299,10 +271,8 @@ int IniGetHexList(const char* section, const char* key, const uint32_t* defs, ui
             ++p;
         while (*p && !IsLineBreak(*p) && !IsAsciiAlnum(*p))
             p = Next(p);
-        if (!*p || IsLineBreak(*p))
-            break;
-        if (out)
-            out[n] = ParseHexA(p);
+        if (!*p || IsLineBreak(*p)) break;
+        if (out) out[n] = ParseHexA(p);
         ++n;
     }
     if (defs && out) {
@@ -316,13 +286,11 @@ IniText IniSetString(const char* section, const char* key, const WChar* value, I
     IniText base = text;
     if (!base) {
         base = static_cast<char*>(HeapAllocZero(4));
-        if (!base)
-            return nullptr;
+        if (!base) return nullptr;
     }
     // A name with a line break could never be found again and would split the file into
     // lines of its own: nothing is written.
-    if (!section || !key || HasLineBreak(section) || HasLineBreak(key))
-        return base;
+    if (!section || !key || HasLineBreak(section) || HasLineBreak(key)) return base;
 
     // A line break would end the value early and turn the rest into lines of their own.
     int wlen = 0;
@@ -345,17 +313,14 @@ IniText IniSetString(const char* section, const char* key, const WChar* value, I
             char* end = LineEnd(old);
             const size_t oldLen = static_cast<size_t>(end - old);
             if (a <= oldLen) {
-                if (a)
-                    CpFromWide(value, wlen, old, static_cast<int>(a));
+                if (a) CpFromWide(value, wlen, old, static_cast<int>(a));
                 std::memmove(old + a, end, std::strlen(end) + 1);
                 return base;
             }
             block = static_cast<char*>(HeapAllocBytes(textLen + a - oldLen + 1));
-            if (!block)
-                goto fail;
+            if (!block) goto fail;
             w = Put(block, base, static_cast<size_t>(old - base));
-            if (a)
-                CpFromWide(value, wlen, w, static_cast<int>(a));
+            if (a) CpFromWide(value, wlen, w, static_cast<int>(a));
             w += a;
             Put(w, end, std::strlen(end) + 1);
         } else {
@@ -363,27 +328,22 @@ IniText IniSetString(const char* section, const char* key, const WChar* value, I
             const bool breakFirst = at > 0 && !IsLineBreak(base[at - 1]);
             block = static_cast<char*>(
                 HeapAllocBytes(textLen + (breakFirst ? 2 : 0) + keyLen + 1 + a + 2 + 1));
-            if (!block)
-                goto fail;
+            if (!block) goto fail;
             w = Put(block, base, at);
-            if (breakFirst)
-                w = PutStr(w, "\r\n");
+            if (breakFirst) w = PutStr(w, "\r\n");
             w = PutEntry(w, key, keyLen, value, wlen, a);
             Put(w, base + at, std::strlen(base + at) + 1);
         }
     } else {
         const size_t sectionLen = std::strlen(section);
         const bool breakFirst = textLen > markLen && !IsLineBreak(base[textLen - 1]);
-        const size_t gap = textLen > markLen ? 2 : 0;  // an empty line between sections
+        const size_t gap = textLen > markLen ? 2 : 0; // an empty line between sections
         block = static_cast<char*>(HeapAllocBytes(textLen + (breakFirst ? 2 : 0) + gap +
                                                   sectionLen + 4 + keyLen + 1 + a + 2 + 1));
-        if (!block)
-            goto fail;
+        if (!block) goto fail;
         w = Put(block, base, textLen);
-        if (breakFirst)
-            w = PutStr(w, "\r\n");
-        if (gap)
-            w = PutStr(w, "\r\n");
+        if (breakFirst) w = PutStr(w, "\r\n");
+        if (gap) w = PutStr(w, "\r\n");
         *w++ = '[';
         w = Put(w, section, sectionLen);
         w = PutStr(w, "]\r\n");
@@ -395,8 +355,7 @@ IniText IniSetString(const char* section, const char* key, const WChar* value, I
 
 fail:
     // The caller keeps its text; only the empty block made for a null text goes.
-    if (base != text)
-        HeapFreeBytes(base);
+    if (base != text) HeapFreeBytes(base);
     return nullptr;
 }
 
@@ -410,8 +369,7 @@ IniText IniSetInt(const char* section, const char* key, int value, IniText text)
         digits[d++] = static_cast<char>('0' + mag % 10);
         mag /= 10;
     } while (mag);
-    if (value < 0)
-        buf[n++] = '-';
+    if (value < 0) buf[n++] = '-';
     while (d)
         buf[n++] = static_cast<WChar>(digits[--d]);
     buf[n] = 0;
@@ -431,14 +389,11 @@ IniText IniSetHex(const char* section, const char* key, uint32_t value, IniText 
 }
 
 int IniDeleteKey(const char* section, const char* key, IniText text) {
-    if (!section || !key || !text)
-        return 0;
+    if (!section || !key || !text) return 0;
     char* cursor = const_cast<char*>(SkipUtf8Mark(text));
-    if (!IniFindSection(section, &cursor))
-        return 0;
+    if (!IniFindSection(section, &cursor)) return 0;
     char* line = nullptr;
-    if (!FindKeyLine(key, &cursor, &line))
-        return 0;
+    if (!FindKeyLine(key, &cursor, &line)) return 0;
     std::memmove(line, cursor, std::strlen(cursor) + 1);
     return 1;
 }

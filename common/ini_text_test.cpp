@@ -16,7 +16,7 @@ using WString = std::basic_string<WChar>;
 
 // An IniText owned by the test.
 class Text {
-public:
+  public:
     explicit Text(const std::string& bytes) : text_(IniFromBytes(bytes.data(), bytes.size())) {}
     Text() = default;
     ~Text() { IniFree(text_); }
@@ -27,13 +27,12 @@ public:
     std::string str() const { return text_ ? std::string(text_) : std::string("<null>"); }
     // Takes what a setter returned; a null result leaves the old text in place.
     bool Take(IniText next) {
-        if (!next)
-            return false;
+        if (!next) return false;
         text_ = next;
         return true;
     }
 
-private:
+  private:
     IniText text_ = nullptr;
 };
 
@@ -86,7 +85,12 @@ TEST(IniGetString, ReadsTheSyntaxAsWritten) {
         {"[\x81\x5D]\r\nk=1\r\n", "\x81\x5D", "k", KW("1")},
         {"[x\x81\x5D]y]\r\nk=1\r\n", "x\x81\x5D]y", "k", KW("<def>")},
         {"[x\x81\x5D]y]\r\nk=1\r\n", "x\x81\x5D", "k", KW("1")},
-        {"[A]\r\n\x81\x5B" "k=1\r\n", "A", "\x81\x5B" "k", KW("1")},
+        {"[A]\r\n\x81\x5B"
+         "k=1\r\n",
+         "A",
+         "\x81\x5B"
+         "k",
+         KW("1")},
         {"[A]\r\n\x95\x5C=\x95\x5C\r\n", "A", "\x95\x5C", KW("\x8868")},
         // A stray lead byte at the end of a line does not swallow the line end.
         {"[A]\nk=1\x81\nj=2\n", "A", "j", KW("2")},
@@ -134,9 +138,8 @@ TEST(IniGetNumber, DecimalAndHexadecimalValues) {
         int result;
     };
     const IntCase ints[] = {
-        {"  -12ab", -12},       {"99999999999", INT_MAX}, {"-99999999999", INT_MIN},
-        {"abc", 0},             {"+5", 5},                {"2147483647", INT_MAX},
-        {"-2147483648", INT_MIN}, {"", 0},
+        {"  -12ab", -12}, {"99999999999", INT_MAX}, {"-99999999999", INT_MIN}, {"abc", 0},
+        {"+5", 5},        {"2147483647", INT_MAX},  {"-2147483648", INT_MIN},  {"", 0},
     };
     for (const IntCase& c : ints) {
         const std::string text = std::string("[A]\r\nk=") + c.value + "\r\n";
@@ -150,9 +153,15 @@ TEST(IniGetNumber, DecimalAndHexadecimalValues) {
         uint32_t result;
     };
     const HexCase hexes[] = {
-        {"ff", 255},        {"0xFF", 255},      {" 0Xff", 255},       {"0x", 0},
-        {"-1", 0},          {"123456789", 0x12345678u}, {"FFFFFFFF", 0xFFFFFFFFu},
-        {"\t0x1g", 1},      {"x1", 0},
+        {"ff", 255},
+        {"0xFF", 255},
+        {" 0Xff", 255},
+        {"0x", 0},
+        {"-1", 0},
+        {"123456789", 0x12345678u},
+        {"FFFFFFFF", 0xFFFFFFFFu},
+        {"\t0x1g", 1},
+        {"x1", 0},
     };
     for (const HexCase& c : hexes) {
         const std::string text = std::string("[A]\r\nk=") + c.value + "\r\n";
@@ -346,7 +355,7 @@ TEST(IniFromBytes, CopiesAndTerminates) {
 // The host heap can be told to fail; a setter that cannot grow the text must leave it as it
 // was, still owned by the caller.
 class IniAllocationFailure : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { HeapFailAfter(-1); }
 };
 
@@ -358,9 +367,9 @@ TEST_F(IniAllocationFailure, SettersKeepTheOldText) {
         const WChar* value;
     };
     const Case cases[] = {
-        {"A", "k", KW("longer")},  // grows a value
-        {"A", "new", KW("1")},     // adds a key
-        {"B", "k", KW("1")},       // adds a section
+        {"A", "k", KW("longer")}, // grows a value
+        {"A", "new", KW("1")},    // adds a key
+        {"B", "k", KW("1")},      // adds a section
     };
     for (const Case& c : cases) {
         Text t(original);
@@ -421,4 +430,4 @@ TEST(CheckTextBytes, TellsWhatAReaderWouldLose) {
         EXPECT_EQ(CheckTextBytes(c.bytes.data(), c.bytes.size(), 100), c.fault) << c.bytes.size();
 }
 
-}  // namespace
+} // namespace

@@ -13,13 +13,13 @@
 constexpr WChar kNotifyMsgName[] = KW("KeloNotifyMsg");
 
 enum NotifyCode : unsigned {
-  KNM_SHOW = 0,                // second start without a switch: about window or settings
-  KNM_SETTINGSOPEN = 1,        // settings program opened: hotkeys off
-  KNM_SETTINGSSAVED = 2,       // "Kelo64.ini" written: reload, then as KNM_SETTINGSCLOSED
-  KNM_SETTINGSCLOSED = 3,      // settings program closed: hotkeys on again
-  KNM_WHEELRULESCHANGED = 4,   // "MapFlag.ini" written: rebuild the wheel rule image
-  KNM_WINDOWRULESCHANGED = 5,  // "MapWnd.ini" written: rebuild the window rule image
-  KNM_RESETICON = 6,           // second start with -i: re-create the tray icon
+    KNM_SHOW = 0,               // second start without a switch: about window or settings
+    KNM_SETTINGSOPEN = 1,       // settings program opened: hotkeys off
+    KNM_SETTINGSSAVED = 2,      // "Kelo64.ini" written: reload, then as KNM_SETTINGSCLOSED
+    KNM_SETTINGSCLOSED = 3,     // settings program closed: hotkeys on again
+    KNM_WHEELRULESCHANGED = 4,  // "MapFlag.ini" written: rebuild the wheel rule image
+    KNM_WINDOWRULESCHANGED = 5, // "MapWnd.ini" written: rebuild the window rule image
+    KNM_RESETICON = 6,          // second start with -i: re-create the tray icon
 };
 
 // The main program's single-instance mutex: this stem, then the desktop.
@@ -34,5 +34,5 @@ constexpr intptr_t kInstancePingAnswer = 0x4B656C6F;
 // Writes "KeloWnd64 <desktop>" (the desktop window handle as a signed 32-bit decimal, so each
 // desktop has its own mutex) into buf of size units. Returns the length, 0 if it does not fit.
 inline int FormatInstanceMutexName(WChar* buf, int size, int32_t desktop) {
-  return FormatStemDecW(buf, size, kInstanceMutexStem, desktop);
+    return FormatStemDecW(buf, size, kInstanceMutexStem, desktop);
 }

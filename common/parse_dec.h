@@ -3,10 +3,8 @@
 // optional sign, digits up to the first other character, saturation instead of overflow.
 #include <cstdint>
 
-template <typename Char>
-int ParseDecimal(const Char* s) {
-    if (!s)
-        return 0;
+template <typename Char> int ParseDecimal(const Char* s) {
+    if (!s) return 0;
     while (*s == ' ' || *s == '\t')
         ++s;
     bool negative = false;
@@ -18,8 +16,7 @@ int ParseDecimal(const Char* s) {
     uint32_t value = 0;
     for (; *s >= '0' && *s <= '9'; ++s) {
         const uint32_t digit = static_cast<uint32_t>(*s - '0');
-        if ((limit - digit) / 10 < value)
-            return negative ? INT32_MIN : INT32_MAX;
+        if ((limit - digit) / 10 < value) return negative ? INT32_MIN : INT32_MAX;
         value = value * 10 + digit;
     }
     return negative ? static_cast<int>(0u - value) : static_cast<int>(value);

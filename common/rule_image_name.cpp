@@ -4,13 +4,11 @@
 
 int FormatRuleImageName(WChar* out, int cap, const WChar* stem, uint32_t desktop, uint32_t key,
                         unsigned counter) {
-    if (!out || cap <= 0 || !stem)
-        return 0;
+    if (!out || cap <= 0 || !stem) return 0;
     WChar buf[32];
     int n = 0;
     auto put = [&](WChar c) {
-        if (n + 1 < cap)
-            out[n] = c;
+        if (n + 1 < cap) out[n] = c;
         ++n;
     };
     for (const WChar* s = stem; *s; ++s)

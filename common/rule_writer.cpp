@@ -8,7 +8,9 @@
 
 namespace {
 
-bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+bool IsLineEnd(char c) {
+    return c == '\r' || c == '\n';
+}
 
 // Appends to a buffer, or only counts when there is none.
 struct LineOut {
@@ -16,8 +18,7 @@ struct LineOut {
     int cap;
     int n;
     void Put(char c) {
-        if (out && n < cap)
-            out[n] = c;
+        if (out && n < cap) out[n] = c;
         ++n;
     }
     void Text(const char* s) {
@@ -55,8 +56,7 @@ struct LineOut {
     }
     // A title or file: no separator and no line end may get into the line.
     void Field(const char* s) {
-        if (!s)
-            return;
+        if (!s) return;
         while (*s && !IsLineEnd(*s)) {
             const char* next = RuleNextChar(s);
             if (next - s == 1)
@@ -69,7 +69,7 @@ struct LineOut {
     }
 };
 
-}  // namespace
+} // namespace
 
 int FormatRuleLine(const RuleLine& rule, char* out, int cap) {
     LineOut o{out, out ? cap : 0, 0};
@@ -95,8 +95,7 @@ int FormatRuleLine(const RuleLine& rule, char* out, int cap) {
     o.Field(rule.file);
     o.Put('|');
     int clsLen = 0;
-    if (rule.cls)
-        clsLen = rule.clsLen >= 0 ? rule.clsLen : static_cast<int>(strlen(rule.cls));
+    if (rule.cls) clsLen = rule.clsLen >= 0 ? rule.clsLen : static_cast<int>(strlen(rule.cls));
     if (clsLen > 0) {
         o.Dec(clsLen);
         o.Put('|');
@@ -107,12 +106,9 @@ int FormatRuleLine(const RuleLine& rule, char* out, int cap) {
     }
     o.Put('\r');
     o.Put('\n');
-    if (!out)
-        return o.n;
-    if (o.n > cap)
-        return 0;
-    if (o.n < cap)
-        out[o.n] = 0;
+    if (!out) return o.n;
+    if (o.n > cap) return 0;
+    if (o.n < cap) out[o.n] = 0;
     return o.n;
 }
 
@@ -130,17 +126,15 @@ int WideLen(const WChar* s) {
 int ToRuleText(const WChar* s, char* out) {
     out[0] = 0;
     int len = WideLen(s);
-    if (len == 0)
-        return 0;
+    if (len == 0) return 0;
     int need = CpFromWide(s, len, nullptr, 0);
-    if (need <= 0 || need > kRuleTextBytes)
-        return -1;
+    if (need <= 0 || need > kRuleTextBytes) return -1;
     CpFromWide(s, len, out, kRuleTextBytes);
     out[need] = 0;
     return need;
 }
 
-}  // namespace
+} // namespace
 
 int RuleTextBytes(const WChar* s) {
     int len = WideLen(s);
@@ -149,14 +143,11 @@ int RuleTextBytes(const WChar* s) {
 
 long FormatRuleFile(const RuleEntryW* rules, int count, const char* trailing, char* out, long cap,
                     int* bad) {
-    if (bad)
-        *bad = -1;
-    if (count < 0 || (count > 0 && !rules))
-        return -1;
+    if (bad) *bad = -1;
+    if (count < 0 || (count > 0 && !rules)) return -1;
     long at = 0;
     auto put = [&](const char* s, long len) {
-        if (out && at + len <= cap)
-            memcpy(out + at, s, static_cast<size_t>(len));
+        if (out && at + len <= cap) memcpy(out + at, s, static_cast<size_t>(len));
         at += len;
     };
     for (int i = 0; i < count; ++i) {
@@ -164,20 +155,16 @@ long FormatRuleFile(const RuleEntryW* rules, int count, const char* trailing, ch
         char title[kRuleTextBytes + 1], file[kRuleTextBytes + 1], cls[kRuleTextBytes + 1];
         int clsLen = ToRuleText(e.cls, cls);
         if (ToRuleText(e.title, title) < 0 || ToRuleText(e.file, file) < 0 || clsLen < 0) {
-            if (bad)
-                *bad = i;
+            if (bad) *bad = i;
             return -1;
         }
-        if (e.comments)
-            put(e.comments, static_cast<long>(strlen(e.comments)));
+        if (e.comments) put(e.comments, static_cast<long>(strlen(e.comments)));
         RuleLine line{e.flags, e.value, e.value2, e.id, title, file, cls, clsLen};
         char buf[3 * kRuleTextBytes + 64];
         int n = FormatRuleLine(line, buf, sizeof buf);
         put(buf, n);
     }
-    if (trailing)
-        put(trailing, static_cast<long>(strlen(trailing)));
-    if (out && at > cap)
-        return -1;
+    if (trailing) put(trailing, static_cast<long>(strlen(trailing)));
+    if (out && at > cap) return -1;
     return at;
 }

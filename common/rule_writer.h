@@ -14,7 +14,7 @@ struct RuleLine {
     const char* title;
     const char* file;
     const char* cls;
-    int32_t clsLen;      // -1: up to the terminating zero
+    int32_t clsLen; // -1: up to the terminating zero
 };
 // Formats one line with its CR LF. A '|' in the title or file becomes a blank and either ends
 // at a line end, so the line always keeps its seven separators. With a null `out` returns the
@@ -55,6 +55,6 @@ long FormatRuleFile(const RuleEntryW* rules, int count, const char* trailing, ch
 // `utf8Mark` the file starts with the UTF-8 byte-order mark. Returns 1 on success, 0 on
 // failure; a rule whose text is too long (see FormatRuleFile) is reported by its index through
 // *bad, every other failure as -1.
-int WriteRuleFile(const WChar* name, const RuleEntryW* rules, int count, const char* trailing = nullptr,
-                  int* bad = nullptr, bool utf8Mark = false);
+int WriteRuleFile(const WChar* name, const RuleEntryW* rules, int count,
+                  const char* trailing = nullptr, int* bad = nullptr, bool utf8Mark = false);
 #endif

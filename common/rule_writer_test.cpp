@@ -52,8 +52,8 @@ TEST(RuleFile, RoundTripByteForByte) {
     ASSERT_EQ(rules.size(), 5u);
     std::string again;
     for (const Rule& r : rules)
-        again += Line({r.flags, r.value, r.value2, r.id, r.title.c_str(), r.file.c_str(), r.cls.c_str(),
-                       static_cast<int32_t>(r.cls.size())});
+        again += Line({r.flags, r.value, r.value2, r.id, r.title.c_str(), r.file.c_str(),
+                       r.cls.c_str(), static_cast<int32_t>(r.cls.size())});
     EXPECT_EQ(again, file);
     EXPECT_EQ(Parse(again), rules);
 }
@@ -62,8 +62,8 @@ TEST(RuleFile, ShortFormIsWrittenInFull) {
     std::vector<Rule> rules = Parse("Notepad\r\n");
     ASSERT_EQ(rules.size(), 1u);
     const Rule& r = rules[0];
-    std::string line = Line({r.flags, r.value, r.value2, r.id, r.title.c_str(), r.file.c_str(),
-                             r.cls.c_str(), -1});
+    std::string line = Line(
+        {r.flags, r.value, r.value2, r.id, r.title.c_str(), r.file.c_str(), r.cls.c_str(), -1});
     EXPECT_EQ(line, "0x0045|0|0||-1||7|Notepad\r\n");
     EXPECT_EQ(Parse(line), rules);
 }
@@ -77,8 +77,8 @@ TEST(RuleFile, FileTextWithCommentsAndRefusal) {
     long n = FormatRuleFile(rules, 2, "!end\r\n", nullptr, 0, nullptr);
     std::string text(static_cast<size_t>(n), '\0');
     EXPECT_EQ(FormatRuleFile(rules, 2, "!end\r\n", text.data(), n, nullptr), n);
-    EXPECT_EQ(text, ";one\r\n0x0041|0|0|a|-1||1|A\r\n0x0061|0x00000001|0|b|0|" + std::string(127, 'f') +
-                        "|1|B\r\n!end\r\n");
+    EXPECT_EQ(text, ";one\r\n0x0041|0|0|a|-1||1|A\r\n0x0061|0x00000001|0|b|0|" +
+                        std::string(127, 'f') + "|1|B\r\n!end\r\n");
     int bad = 0;
     EXPECT_EQ(FormatRuleFile(rules, 2, "!end\r\n", text.data(), n - 1, &bad), -1) << "too small";
     EXPECT_EQ(bad, -1);
@@ -91,4 +91,4 @@ TEST(RuleFile, FileTextWithCommentsAndRefusal) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -9,9 +9,13 @@
 
 namespace {
 
-bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+bool IsLineEnd(char c) {
+    return c == '\r' || c == '\n';
+}
 
-char* Next(char* p) { return const_cast<char*>(RuleNextChar(p)); }
+char* Next(char* p) {
+    return const_cast<char*>(RuleNextChar(p));
+}
 
 // To the first line end (or the terminating zero), stepping whole characters so that a trail
 // byte is never taken for a delimiter.
@@ -37,36 +41,34 @@ void Put32(uint8_t* at, uint32_t v) {
     at[3] = static_cast<uint8_t>(v >> 24);
 }
 
-uint32_t Len(int32_t n) { return n > 0 ? static_cast<uint32_t>(n) : 0; }
+uint32_t Len(int32_t n) {
+    return n > 0 ? static_cast<uint32_t>(n) : 0;
+}
 
 // Length of a program file as stored in the image: cut before the first character that can
 // only be a wildcard or a redirection, never part of a file name.
 uint32_t FileCut(const char* file, uint32_t len) {
-    if (!file)
-        return 0;
+    if (!file) return 0;
     const char* p = file;
     while (static_cast<uint32_t>(p - file) < len && *p) {
         char c = *p;
-        if (c == '*' || c == '?' || c == '<' || c == '>' || c == '|')
-            break;
+        if (c == '*' || c == '?' || c == '<' || c == '>' || c == '|') break;
         p = CpNextA(p);
     }
     uint32_t n = static_cast<uint32_t>(p - file);
     return n < len ? n : len;
 }
 
-}  // namespace
+} // namespace
 
 const char* RuleNextChar(const char* p) {
     const char* q = CpNextA(p);
-    if (q == p + 2 && IsLineEnd(p[1]))
-        return p + 1;
+    if (q == p + 2 && IsLineEnd(p[1])) return p + 1;
     return q;
 }
 
 int CountRuleLines(const char* text) {
-    if (!text)
-        return 0;
+    if (!text) return 0;
     char* p = const_cast<char*>(text);
     while (IsLineEnd(*p))
         ++p;
@@ -80,8 +82,7 @@ int CountRuleLines(const char* text) {
             ++p;
         while (IsLineEnd(*p))
             ++p;
-        if (first != ';' && first != '!')
-            ++count;
+        if (first != ';' && first != '!') ++count;
     }
     return count;
 }
@@ -91,21 +92,18 @@ int ParseRuleText(char* text, RuleRecord* out, int cap) {
 }
 
 int ParseRuleTextSpans(char* text, RuleRecord* out, RuleSpan* spans, int cap) {
-    if (!text || !out)
-        return 0;
+    if (!text || !out) return 0;
     // A UTF-8 byte-order mark is no part of the first line.
     char* p = text + (SkipUtf8Mark(text) - text);
     int n = 0;
     // The end of the rule just read: where the scan goes on.
     auto ends = [&](const char* at) {
-        if (spans)
-            spans[n - 1].end = static_cast<int32_t>(at - text);
+        if (spans) spans[n - 1].end = static_cast<int32_t>(at - text);
     };
     for (;;) {
         while (IsLineEnd(*p))
             *p++ = 0;
-        if (!*p || n >= cap)
-            break;
+        if (!*p || n >= cap) break;
         if (*p == ';' || *p == '!') {
             p = SkipToLineEnd(p);
             continue;
@@ -123,8 +121,7 @@ int ParseRuleTextSpans(char* text, RuleRecord* out, RuleSpan* spans, int cap) {
                 f = q;
             }
         }
-        if (spans)
-            spans[n].start = static_cast<int32_t>(line - text);
+        if (spans) spans[n].start = static_cast<int32_t>(line - text);
         RuleRecord& r = out[n++];
         if (seps < 7) {
             // A bare class name: the whole line.
@@ -179,8 +176,7 @@ int ParseRuleTextSpans(char* text, RuleRecord* out, RuleSpan* spans, int cap) {
         for (char* s : sep)
             *s = 0;
         if (textEnds || !*end) {
-            if (classLen == 0)
-                r.cls = g_empty;
+            if (classLen == 0) r.cls = g_empty;
             ends(end);
             break;
         }
@@ -204,8 +200,7 @@ int ParseRuleTextSpans(char* text, RuleRecord* out, RuleSpan* spans, int cap) {
 }
 
 int CollectRuleComments(const char* text, int from, int to, char* out) {
-    if (!text || from < 0 || to <= from)
-        return 0;
+    if (!text || from < 0 || to <= from) return 0;
     const char* p = text + from;
     const char* stop = text + to;
     int n = 0;
@@ -219,8 +214,7 @@ int CollectRuleComments(const char* text, int from, int to, char* out) {
         const char* line = p;
         while (p < stop && *p && !IsLineEnd(*p))
             p = RuleNextChar(p);
-        if (p > stop)
-            p = stop;
+        if (p > stop) p = stop;
         int len = static_cast<int>(p - line);
         if (out) {
             memcpy(out + n, line, static_cast<size_t>(len));
@@ -233,15 +227,13 @@ int CollectRuleComments(const char* text, int from, int to, char* out) {
 }
 
 int ParseRuleBuffer(char* text, RuleRecord** records) {
-    if (!records)
-        return 0;
+    if (!records) return 0;
     *records = nullptr;
     int lines = CountRuleLines(text);
-    if (lines <= 0)
-        return 0;
-    auto* recs = static_cast<RuleRecord*>(HeapAllocZero(sizeof(RuleRecord) * static_cast<size_t>(lines)));
-    if (!recs)
-        return 0;
+    if (lines <= 0) return 0;
+    auto* recs =
+        static_cast<RuleRecord*>(HeapAllocZero(sizeof(RuleRecord) * static_cast<size_t>(lines)));
+    if (!recs) return 0;
     int n = ParseRuleText(text, recs, lines);
     if (n <= 0) {
         HeapFreeBytes(recs);
@@ -252,30 +244,25 @@ int ParseRuleBuffer(char* text, RuleRecord** records) {
 }
 
 uint32_t RuleImageSize(const RuleRecord* rules, int count, int* kept) {
-    uint64_t size = kRuleImageHeader + 2;  // header, final zero byte and one spare
+    uint64_t size = kRuleImageHeader + 2; // header, final zero byte and one spare
     int n = 0;
     for (int i = 0; rules && i < count; ++i) {
         const RuleRecord& r = rules[i];
-        if (!RuleInImage(r))
-            continue;
+        if (!RuleInImage(r)) continue;
         ++n;
         size += kRuleImageRecord + 4;
-        if (r.flags & kRuleMatchTitle)
-            size += Len(r.titleLen);
+        if (r.flags & kRuleMatchTitle) size += Len(r.titleLen);
         size += Len(r.fileLen) + Len(r.classLen);
     }
-    if (kept)
-        *kept = n;
-    if (n == 0 || size > 0xFFFFFFFFu)
-        return 0;
+    if (kept) *kept = n;
+    if (n == 0 || size > 0xFFFFFFFFu) return 0;
     return static_cast<uint32_t>(size);
 }
 
 uint32_t FillRuleImage(const RuleRecord* rules, int count, void* out, uint32_t size) {
     int kept = 0;
     uint32_t need = RuleImageSize(rules, count, &kept);
-    if (!need || !out || size < need)
-        return 0;
+    if (!need || !out || size < need) return 0;
     auto* b = static_cast<uint8_t*>(out);
     memset(b, 0, need);
     Put32(b, need);
@@ -284,16 +271,14 @@ uint32_t FillRuleImage(const RuleRecord* rules, int count, void* out, uint32_t s
     uint8_t* rec = b + kRuleImageHeader;
     auto append = [&](const char* text, uint32_t len) {
         uint32_t off = s;
-        if (len)
-            memcpy(b + s, text, len);
+        if (len) memcpy(b + s, text, len);
         b[s + len] = 0;
         s += len + 1;
         return off;
     };
     for (int i = 0; i < count; ++i) {
         const RuleRecord& r = rules[i];
-        if (!RuleInImage(r))
-            continue;
+        if (!RuleInImage(r)) continue;
         uint32_t titleLen = (r.flags & kRuleMatchTitle) && r.title ? Len(r.titleLen) : 0;
         uint32_t fileLen = (r.flags & kRuleMatchFile) ? FileCut(r.file, Len(r.fileLen)) : 0;
         uint32_t classLen = (r.flags & kRuleMatchClass) && r.cls ? Len(r.classLen) : 0;
@@ -306,7 +291,9 @@ uint32_t FillRuleImage(const RuleRecord* rules, int count, void* out, uint32_t s
         uint32_t fileOff = append(r.file, fileLen);
         Put32(rec + kRecFileOff, fileOff);
         Put32(rec + kRecFileLen, fileLen);
-        uint32_t namePos = fileLen ? static_cast<uint32_t>(GetFileNamePosA(reinterpret_cast<char*>(b + fileOff))) : 0;
+        uint32_t namePos =
+            fileLen ? static_cast<uint32_t>(GetFileNamePosA(reinterpret_cast<char*>(b + fileOff)))
+                    : 0;
         Put32(rec + kRecFileNamePos, namePos);
         Put32(rec + kRecClassOff, append(r.cls, classLen));
         Put32(rec + kRecClassLen, classLen);

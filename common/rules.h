@@ -15,16 +15,16 @@
 
 // Rule flags.
 enum : uint32_t {
-    kRuleInUse = 0x00000001,        // "この設定を使用する(&U)"
-    kRuleInImage = 0x00000002,      // kept in the image although not in use
-    kRuleShortForm = 0x00000004,    // set in rules read from a bare class-name line
+    kRuleInUse = 0x00000001,     // "この設定を使用する(&U)"
+    kRuleInImage = 0x00000002,   // kept in the image although not in use
+    kRuleShortForm = 0x00000004, // set in rules read from a bare class-name line
     kRuleMatchId = 0x00000010,
     kRuleMatchFile = 0x00000020,
     kRuleMatchClass = 0x00000040,
-    kRuleMatchTitle = 0x00000080,   // "Caption"
+    kRuleMatchTitle = 0x00000080, // "Caption"
     kRuleClassPrefix = 0x00000400,
-    kRuleTitlePrefix = 0x00000800,  // "PrefixCap"
-    kRuleFollowTitle = 0x00010000,  // editor only
+    kRuleTitlePrefix = 0x00000800, // "PrefixCap"
+    kRuleFollowTitle = 0x00010000, // editor only
 };
 // Flags of a short-form rule (a line that is only a class name).
 constexpr uint32_t kRuleShortFormFlags = kRuleInUse | kRuleShortForm | kRuleMatchClass;
@@ -36,7 +36,7 @@ struct RuleRecord {
     uint32_t value2;
     int32_t titleLen;
     const char* title;
-    int32_t id;          // -1 when not given
+    int32_t id; // -1 when not given
     int32_t fileLen;
     const char* file;
     int32_t classLen;
@@ -60,13 +60,22 @@ int ParseRuleBuffer(char* text, RuleRecord** records);
 constexpr uint32_t kRuleImageHeader = 8;
 constexpr uint32_t kRuleImageRecord = 44;
 enum : uint32_t {
-    kRecFlags = 0, kRecValue = 4, kRecValue2 = 8,
-    kRecTitleOff = 12, kRecTitleLen = 16, kRecId = 20,
-    kRecFileOff = 24, kRecFileLen = 28, kRecFileNamePos = 32,
-    kRecClassOff = 36, kRecClassLen = 40,
+    kRecFlags = 0,
+    kRecValue = 4,
+    kRecValue2 = 8,
+    kRecTitleOff = 12,
+    kRecTitleLen = 16,
+    kRecId = 20,
+    kRecFileOff = 24,
+    kRecFileLen = 28,
+    kRecFileNamePos = 32,
+    kRecClassOff = 36,
+    kRecClassLen = 40,
 };
 // Whether a rule goes into the image.
-inline bool RuleInImage(const RuleRecord& r) { return (r.flags & (kRuleInUse | kRuleInImage)) != 0; }
+inline bool RuleInImage(const RuleRecord& r) {
+    return (r.flags & (kRuleInUse | kRuleInImage)) != 0;
+}
 // Size of the image of these rules and the number of records in it (through `kept`, may be
 // null). 0 when no rule goes into the image or the size would not fit 32 bits.
 uint32_t RuleImageSize(const RuleRecord* rules, int count, int* kept);

@@ -14,8 +14,8 @@ std::string LargeFile() {
     std::string text;
     for (int i = 0; text.size() < 65000; ++i) {
         std::string cls = "WindowClass" + std::to_string(i);
-        text += "0x00E1|0x00000001|0|Title " + std::to_string(i) + "|-1|program" + std::to_string(i) +
-                ".exe|" + std::to_string(cls.size()) + "|" + cls + "\r\n";
+        text += "0x00E1|0x00000001|0|Title " + std::to_string(i) + "|-1|program" +
+                std::to_string(i) + ".exe|" + std::to_string(cls.size()) + "|" + cls + "\r\n";
     }
     return text;
 }
@@ -36,10 +36,11 @@ void BM_ParseAndBuildImage(benchmark::State& state) {
     }
     state.counters["rules"] = rules;
     state.counters["image_bytes"] = size;
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(file.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(file.size()));
 }
 
-}  // namespace
+} // namespace
 
 BENCHMARK(BM_ParseAndBuildImage);
 BENCHMARK_MAIN();

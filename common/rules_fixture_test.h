@@ -28,8 +28,8 @@ inline bool operator==(const Rule& a, const Rule& b) {
 }
 
 inline void PrintTo(const Rule& r, std::ostream* os) {
-    *os << std::hex << "{0x" << r.flags << ", 0x" << r.value << ", 0x" << r.value2 << std::dec << ", \""
-        << r.title << "\", " << r.id << ", \"" << r.file << "\", \"" << r.cls << "\"}";
+    *os << std::hex << "{0x" << r.flags << ", 0x" << r.value << ", 0x" << r.value2 << std::dec
+        << ", \"" << r.title << "\", " << r.id << ", \"" << r.file << "\", \"" << r.cls << "\"}";
 }
 
 inline std::vector<Rule> Parse(const std::string& text) {
@@ -49,4 +49,4 @@ inline std::vector<Rule> Parse(const std::string& text) {
     return out;
 }
 
-}  // namespace rulestest
+} // namespace rulestest

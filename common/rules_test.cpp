@@ -18,7 +18,9 @@ namespace {
 
 using namespace rulestest;
 
-Rule Short(const std::string& cls) { return {0x45, 0, 0, "", -1, "", cls}; }
+Rule Short(const std::string& cls) {
+    return {0x45, 0, 0, "", -1, "", cls};
+}
 
 struct ParseCase {
     const char* name;
@@ -29,32 +31,46 @@ struct ParseCase {
 // CP932 double-byte characters: "ポ" is 0x83 0x7C, its trail byte the separator's; "あ" 0x82 0xA0.
 const ParseCase kParseCases[] = {
     {"all fields, class length 0 takes the rest of the line",
-     "0x0041|0x00000001|0|Title|-1|a.exe||Edit\r\n", {{0x41, 1, 0, "Title", -1, "a.exe", "Edit"}}},
+     "0x0041|0x00000001|0|Title|-1|a.exe||Edit\r\n",
+     {{0x41, 1, 0, "Title", -1, "a.exe", "Edit"}}},
     {"numbers in all accepted forms",
-     "41|0X053F0BE9|0x00000002|t| -12abc|f|4|Edit\r\n", {{0x41, 0x053F0BE9, 2, "t", -12, "f", "Edit"}}},
+     "41|0X053F0BE9|0x00000002|t| -12abc|f|4|Edit\r\n",
+     {{0x41, 0x053F0BE9, 2, "t", -12, "f", "Edit"}}},
     {"class length runs across the line end and takes the next line",
      "0x41|1|0|t|0|f|5|abc\r\nnext line\r\nEdit\r\n",
      {{0x41, 1, 0, "t", 0, "f", "abc\r\n"}, Short("Edit")}},
-    {"class length beyond the text: no class", "0x41|1|0|t|0|f|99|abc", {{0x41, 1, 0, "t", 0, "f", ""}}},
+    {"class length beyond the text: no class",
+     "0x41|1|0|t|0|f|99|abc",
+     {{0x41, 1, 0, "t", 0, "f", ""}}},
     {"comment ended by a single LF", ";comment\nEdit\r\n", {Short("Edit")}},
     {"last rule without line end", "0x41|1|0|t|7|f|4|Edit", {{0x41, 1, 0, "t", 7, "f", "Edit"}}},
-    {"class with a bar, written with its length", "0x41|1|0|t|0|f|3|a|b\r\nX\r\n",
+    {"class with a bar, written with its length",
+     "0x41|1|0|t|0|f|3|a|b\r\nX\r\n",
      {{0x41, 1, 0, "t", 0, "f", "a|b"}, Short("X")}},
     {"a line of only a class name", "Notepad\r\n", {Short("Notepad")}},
-    {"fewer than seven separators: the whole line is a class", "0x41|1|0|t|0|f\r\n", {Short("0x41|1|0|t|0|f")}},
-    {"comments are ';' or '!' in the first byte only", ";a\r\n!b\r\n ;c\r\n#d\r\n",
+    {"fewer than seven separators: the whole line is a class",
+     "0x41|1|0|t|0|f\r\n",
+     {Short("0x41|1|0|t|0|f")}},
+    {"comments are ';' or '!' in the first byte only",
+     ";a\r\n!b\r\n ;c\r\n#d\r\n",
      {Short(" ;c"), Short("#d")}},
     {"runs of line ends are skipped", "\r\n\r\n\nA\r\r\n\nB", {Short("A"), Short("B")}},
-    {"class length that cuts a double-byte character: no class", "0x41|1|0|t|0|f|1|\x82\xA0\r\nB\r\n",
+    {"class length that cuts a double-byte character: no class",
+     "0x41|1|0|t|0|f|1|\x82\xA0\r\nB\r\n",
      {{0x41, 1, 0, "t", 0, "f", ""}, Short("B")}},
-    {"a trail byte equal to the separator stays in its field", "0x81|0|0|\x83\x7C|0|\x83\x7C.exe||X\r\n",
+    {"a trail byte equal to the separator stays in its field",
+     "0x81|0|0|\x83\x7C|0|\x83\x7C.exe||X\r\n",
      {{0x81, 0, 0, "\x83\x7C", 0, "\x83\x7C.exe", "X"}}},
-    {"exact class length, the next line is its own", "0x41|1|0|t|0|f|4|Edit\r\nB\r\n",
+    {"exact class length, the next line is its own",
+     "0x41|1|0|t|0|f|4|Edit\r\nB\r\n",
      {{0x41, 1, 0, "t", 0, "f", "Edit"}, Short("B")}},
     {"rule lines ended by a single LF or CR do not swallow the next",
      "0x41|1|0|t|0|f||A\n0x41|2|0|t|0|f|1|B\r0x41|3|0|t|0|f||C",
-     {{0x41, 1, 0, "t", 0, "f", "A"}, {0x41, 2, 0, "t", 0, "f", "B"}, {0x41, 3, 0, "t", 0, "f", "C"}}},
-    {"text after the class terminator is ignored", "0x41|1|0|t|0|f|2|ABxyz\r\nB\r\n",
+     {{0x41, 1, 0, "t", 0, "f", "A"},
+      {0x41, 2, 0, "t", 0, "f", "B"},
+      {0x41, 3, 0, "t", 0, "f", "C"}}},
+    {"text after the class terminator is ignored",
+     "0x41|1|0|t|0|f|2|ABxyz\r\nB\r\n",
      {{0x41, 1, 0, "t", 0, "f", "AB"}, Short("B")}},
     {"empty fields", "0|0|0||-1|||\r\n", {{0, 0, 0, "", -1, "", ""}}},
     {"only comments and line ends", ";x\r\n\r\n!y", {}},
@@ -116,7 +132,8 @@ TEST(RuleFile, SpansAndComments) {
     EXPECT_EQ(original.substr(static_cast<size_t>(spans[1].start), 4), "Edit");
     char out[64];
     int n = CollectRuleComments(original.c_str(), spans[0].end, spans[1].start, out);
-    EXPECT_EQ(std::string(out, static_cast<size_t>(n)), ";c2\r\n") << "the class took the next line";
+    EXPECT_EQ(std::string(out, static_cast<size_t>(n)), ";c2\r\n")
+        << "the class took the next line";
     n = CollectRuleComments(original.c_str(), spans[1].end, static_cast<int>(original.size()), out);
     EXPECT_EQ(std::string(out, static_cast<size_t>(n)), "!c3\r\n");
     EXPECT_EQ(CollectRuleComments(original.c_str(), 0, spans[0].start, nullptr), 5);
@@ -143,12 +160,12 @@ std::vector<uint8_t> Image(std::string text, int* kept = nullptr) {
 
 TEST(RuleImage, LayoutAndSize) {
     int kept = -1;
-    std::vector<uint8_t> b = Image(
-        "0x00F1|0x00000011|0x00000022|Title|12|C:\\bin\\ed*it.exe|4|Edit\r\n"  // all tests
-        "0x0000|1|0|Unused|0|x.exe|1|X\r\n"                                    // left out
-        "0x0002|0x00000033|0|NoCaption|7|y.exe|2|YY\r\n"                       // kept, tests nothing
-        "Static\r\n",                                                          // short form
-        &kept);
+    std::vector<uint8_t> b =
+        Image("0x00F1|0x00000011|0x00000022|Title|12|C:\\bin\\ed*it.exe|4|Edit\r\n" // all tests
+              "0x0000|1|0|Unused|0|x.exe|1|X\r\n"                                   // left out
+              "0x0002|0x00000033|0|NoCaption|7|y.exe|2|YY\r\n" // kept, tests nothing
+              "Static\r\n",                                    // short form
+              &kept);
     ASSERT_EQ(kept, 3);
     // 44 x 3 + 10, then 4 + title (only with 0x80) + file + class, as parsed, per kept rule.
     const uint32_t size = 44 * 3 + 10 + (4 + 5 + 16 + 4) + (4 + 0 + 5 + 2) + (4 + 0 + 0 + 6);
@@ -241,8 +258,7 @@ std::string ReadTemplate(const char* name) {
     std::string here = __FILE__;
     std::string root = here.substr(0, here.rfind("common"));
     std::ifstream in(root + "main/templates/" + name, std::ios::binary);
-    if (!in)
-        in.open("Z:" + root + "main/templates/" + name, std::ios::binary);
+    if (!in) in.open("Z:" + root + "main/templates/" + name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
@@ -251,7 +267,7 @@ std::string ReadTemplate(const char* name) {
 TEST(RuleTemplates, ParseIntoTheIntendedRules) {
     struct Case {
         const char* file;
-        std::vector<std::pair<std::string, uint32_t>> rules;  // class, value
+        std::vector<std::pair<std::string, uint32_t>> rules; // class, value
     } cases[] = {
         {"InitFlag.ini",
          {{"ApplicationFrameWindow", 0},
@@ -287,4 +303,4 @@ TEST(RuleTemplates, ParseIntoTheIntendedRules) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -12,22 +12,19 @@ namespace {
 
 bool HasDirectory(const WChar* name) {
     for (const WChar* p = name; *p; ++p)
-        if (*p == L'\\' || *p == L'/' || *p == L':')
-            return true;
+        if (*p == L'\\' || *p == L'/' || *p == L':') return true;
     return false;
 }
 
-}  // namespace
+} // namespace
 
 bool RuleFilePath(const WChar* name, WCHAR* out, int cap) {
-    if (!name || !*name)
-        return false;
+    if (!name || !*name) return false;
     if (!HasDirectory(name)) {
         return ProgramFolderFile(name, out, cap) != 0;
     }
     const int len = StringLengthW(name);
-    if (len + 1 > cap)
-        return false;
+    if (len + 1 > cap) return false;
     memcpy(out, name, sizeof(WCHAR) * (len + 1));
     return true;
 }
@@ -36,34 +33,30 @@ char* LoadRuleFileText(const WChar* name, int* length, FileState* state) {
     FileState found = FileMissing;
     size_t got = 0;
     WCHAR path[MAX_PATH];
-    char* text = RuleFilePath(name, path, MAX_PATH) ? LoadTextFile(path, kRuleFileLimit, &got, &found)
-                                                : nullptr;
+    char* text = RuleFilePath(name, path, MAX_PATH)
+                     ? LoadTextFile(path, kRuleFileLimit, &got, &found)
+                     : nullptr;
     if (text && got == 0) {
         HeapFreeBytes(text);
         text = nullptr;
     }
-    if (length)
-        *length = static_cast<int>(got);
-    if (state)
-        *state = found;
+    if (length) *length = static_cast<int>(got);
+    if (state) *state = found;
     return text;
 }
 
 bool RuleFileExists(const WChar* name) {
     WCHAR path[MAX_PATH];
-    return RuleFilePath(name, path, MAX_PATH) && GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
+    return RuleFilePath(name, path, MAX_PATH) &&
+           GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
 }
 
 int ParseRuleFile(const WChar* name, RuleRecord** records, char** text) {
-    if (records)
-        *records = nullptr;
-    if (text)
-        *text = nullptr;
-    if (!records || !text)
-        return 0;
+    if (records) *records = nullptr;
+    if (text) *text = nullptr;
+    if (!records || !text) return 0;
     char* loaded = LoadRuleFileText(name, nullptr);
-    if (!loaded)
-        return 0;
+    if (!loaded) return 0;
     RuleRecord* recs = nullptr;
     int n = ParseRuleBuffer(loaded, &recs);
     if (n <= 0) {
@@ -85,10 +78,8 @@ void* BuildRuleImage(const WChar* name, const WChar* stem, uint32_t key, unsigne
     RuleRecord* recs = nullptr;
     char* text = nullptr;
     int n = ParseRuleFile(name, &recs, &text);
-    if (ruleCount)
-        *ruleCount = n;
-    if (n <= 0)
-        return nullptr;
+    if (ruleCount) *ruleCount = n;
+    if (n <= 0) return nullptr;
     HANDLE mapping = nullptr;
     uint32_t size = RuleImageSize(recs, n, nullptr);
     WCHAR mapName[128];
@@ -97,7 +88,8 @@ void* BuildRuleImage(const WChar* name, const WChar* stem, uint32_t key, unsigne
                             static_cast<uint32_t>(reinterpret_cast<uintptr_t>(GetDesktopWindow())),
                             key, counter)) {
         SetLastError(0);
-        mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, size, mapName);
+        mapping =
+            CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, size, mapName);
         // An object of that name that is not ours may be smaller than the image and is not ours
         // to fill: publish nothing rather than write into it.
         if (mapping && GetLastError() == ERROR_ALREADY_EXISTS) {

@@ -42,12 +42,10 @@ std::wstring MapName(const wchar_t* stem, unsigned counter) {
 std::vector<uint8_t> ReadMapping(const std::wstring& name) {
     std::vector<uint8_t> bytes;
     HANDLE m = OpenFileMappingW(FILE_MAP_READ, FALSE, name.c_str());
-    if (!m)
-        return bytes;
+    if (!m) return bytes;
     const void* view = MapViewOfFile(m, FILE_MAP_READ, 0, 0, 0);
     CloseHandle(m);
-    if (!view)
-        return bytes;
+    if (!view) return bytes;
     MEMORY_BASIC_INFORMATION info{};
     VirtualQuery(view, &info, sizeof info);
     uint32_t size = 0;
@@ -67,14 +65,15 @@ std::vector<uint8_t> ExpectedImage(const std::wstring& path) {
     int n = ParseRuleFile(path.c_str(), &recs, &text);
     std::vector<uint8_t> image(RuleImageSize(recs, n, nullptr));
     if (!image.empty()) {
-        EXPECT_EQ(FillRuleImage(recs, n, image.data(), static_cast<uint32_t>(image.size())), image.size());
+        EXPECT_EQ(FillRuleImage(recs, n, image.data(), static_cast<uint32_t>(image.size())),
+                  image.size());
     }
     FreeRuleFile(recs, text);
     return image;
 }
 
 const RuleEntryW kRules[] = {
-    {0x41, 0x053F0BE9, 0, -1, L"\x30E1\x30E2\x5E33", L"notepad.exe", L"Notepad"},  // メモ帳
+    {0x41, 0x053F0BE9, 0, -1, L"\x30E1\x30E2\x5E33", L"notepad.exe", L"Notepad"}, // メモ帳
     {0x10061, 0x8000, 2, 12, L"a|b\r\nc", L"C:\\Windows\\notepad.exe", nullptr},
     {0, 0, 0, 0, nullptr, nullptr, nullptr},
     {0xC1, 1, 0, 0, L"", L"", L"Edit|x"},
@@ -85,11 +84,12 @@ const char kRulesText[] =
     "0|0|0||0|||\r\n"
     "0x00C1|0x00000001|0||0||6|Edit|x\r\n";
 
-bool Cp932() { return GetACP() == 932; }
+bool Cp932() {
+    return GetACP() == 932;
+}
 
 TEST(RuleFileWin, WriterBytesAndReadBack) {
-    if (!Cp932())
-        GTEST_SKIP() << "the test prefix runs with the ANSI code page 932";
+    if (!Cp932()) GTEST_SKIP() << "the test prefix runs with the ANSI code page 932";
     TestDir dir;
     ASSERT_TRUE(dir.ok());
     const std::wstring path = dir.File(L"MapFlag.ini");
@@ -113,8 +113,7 @@ TEST(RuleFileWin, WriterBytesAndReadBack) {
     WIN32_FIND_DATAW fd;
     HANDLE find = FindFirstFileW((dir.path() + L"*.tmp").c_str(), &fd);
     EXPECT_EQ(find, INVALID_HANDLE_VALUE);
-    if (find != INVALID_HANDLE_VALUE)
-        FindClose(find);
+    if (find != INVALID_HANDLE_VALUE) FindClose(find);
 }
 
 // A criterion too long for the file is never dropped: a rule without it would still carry its
@@ -125,7 +124,7 @@ TEST(RuleFileWin, TextsBeyond127BytesAreRefused) {
     ASSERT_EQ(WriteRuleFile(path.c_str(), kRules + 2, 1), 1);
     const std::wstring fits(127, L'b');
     const std::wstring tooLong(128, L'a');
-    const std::wstring wideTooLong(64, L'\x3042');  // 64 double-byte characters: 128 bytes
+    const std::wstring wideTooLong(64, L'\x3042'); // 64 double-byte characters: 128 bytes
     struct Case {
         const wchar_t* title;
         const wchar_t* file;
@@ -187,7 +186,8 @@ TEST(RuleFileWin, EmptyListKeepsAFileOfItsComments) {
     EXPECT_EQ(WriteRuleFile(path.c_str(), nullptr, 0), 1);
     EXPECT_EQ(GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES, true);
     EXPECT_EQ(dir.Read(L"MapWnd.ini"), "");
-    EXPECT_TRUE(RuleFileExists(path.c_str())) << "an empty file is an empty list, not a missing one";
+    EXPECT_TRUE(RuleFileExists(path.c_str()))
+        << "an empty file is an empty list, not a missing one";
     EXPECT_FALSE(RuleFileExists(dir.File(L"MapFlag.ini").c_str()));
 }
 
@@ -204,7 +204,11 @@ TEST(RuleFileWin, TheReaderSaysWhatItFound) {
         {L"a.ini", "Edit\r\n", FileRead},
         {L"b.ini", "", FileRead},
         {L"c.ini", std::string("Edit\r\n\0Notepad\r\n", 15), FileNul},
-        {L"d.ini", std::string("\xFF\xFE" "E\0d\0", 6), FileUtf16},
+        {L"d.ini",
+         std::string("\xFF\xFE"
+                     "E\0d\0",
+                     6),
+         FileUtf16},
         {L"e.ini", std::string("E\0d\0i\0t\0", 8), FileUtf16},
         {L"f.ini", big, FileTooLarge},
     };
@@ -232,7 +236,8 @@ TEST(RuleFileWin, TheReaderSaysWhatItFound) {
 TEST(RuleFileWin, AUtf8MarkIsSkippedAndKept) {
     TestDir dir;
     const std::wstring path = dir.File(L"MapFlag.ini");
-    ASSERT_TRUE(dir.Write(L"MapFlag.ini", "\xEF\xBB\xBF" "0x0041|0x1|0|t|-1||4|Edit\r\n"));
+    ASSERT_TRUE(dir.Write(L"MapFlag.ini", "\xEF\xBB\xBF"
+                                          "0x0041|0x1|0|t|-1||4|Edit\r\n"));
     RuleRecord* recs = nullptr;
     char* text = nullptr;
     ASSERT_EQ(ParseRuleFile(path.c_str(), &recs, &text), 1);
@@ -240,7 +245,8 @@ TEST(RuleFileWin, AUtf8MarkIsSkippedAndKept) {
     EXPECT_EQ(std::string(recs[0].cls, recs[0].classLen), "Edit");
     FreeRuleFile(recs, text);
     EXPECT_EQ(WriteRuleFile(path.c_str(), kRules + 2, 1, nullptr, nullptr, true), 1);
-    EXPECT_EQ(dir.Read(L"MapFlag.ini"), "\xEF\xBB\xBF" "0|0|0||0|||\r\n");
+    EXPECT_EQ(dir.Read(L"MapFlag.ini"), "\xEF\xBB\xBF"
+                                        "0|0|0||0|||\r\n");
 }
 
 // A list whose file would be 64 KiB or more could not be read back: the old file stays.
@@ -327,7 +333,8 @@ TEST(RuleImageWin, MappingByNameHoldsTheImage) {
 
     // The image lives as long as the handle.
     CloseHandle(a);
-    EXPECT_EQ(OpenFileMappingW(FILE_MAP_READ, FALSE, MapName(L"Kelo64MapFlag", 3).c_str()), nullptr);
+    EXPECT_EQ(OpenFileMappingW(FILE_MAP_READ, FALSE, MapName(L"Kelo64MapFlag", 3).c_str()),
+              nullptr);
     CloseHandle(b);
 }
 
@@ -383,7 +390,8 @@ TEST(RuleImageChild, DISABLED_DumpMapping) {
     ASSERT_GT(GetEnvironmentVariableW(L"KELO_RULE_CHILD_OUT", out, MAX_PATH), 0u);
     std::vector<uint8_t> bytes = ReadMapping(name);
     ASSERT_FALSE(bytes.empty());
-    HANDLE f = CreateFileW(out, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE f =
+        CreateFileW(out, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(f, INVALID_HANDLE_VALUE);
     DWORD written = 0;
     WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
@@ -391,4 +399,4 @@ TEST(RuleImageChild, DISABLED_DumpMapping) {
     EXPECT_EQ(written, bytes.size());
 }
 
-}  // namespace
+} // namespace

@@ -17,7 +17,7 @@ TEST(CopyStringN, CopiesAndTerminatesWithinTheSize) {
         const WChar* src;
         int size;
         int count;
-        const WChar* result;  // null: nothing at all written
+        const WChar* result; // null: nothing at all written
     };
     const Case cases[] = {
         {KW("abcdefgh"), 5, 4, KW("abcd")},
@@ -49,8 +49,13 @@ TEST(GetFileNamePos, FindsTheCharacterBehindTheLastSeparator) {
         int pos;
     };
     const Case cases[] = {
-        {KW("C:\\dir\\a.exe"), 7}, {KW("a.exe"), 0}, {KW("dir/sub/x"), 8}, {KW("C:a.ini"), 2},
-        {KW("dir\\"), 4},          {KW(""), 0},      {KW("\\\\srv\\share\\f"), 12},
+        {KW("C:\\dir\\a.exe"), 7},
+        {KW("a.exe"), 0},
+        {KW("dir/sub/x"), 8},
+        {KW("C:a.ini"), 2},
+        {KW("dir\\"), 4},
+        {KW(""), 0},
+        {KW("\\\\srv\\share\\f"), 12},
     };
     for (const Case& c : cases)
         EXPECT_EQ(GetFileNamePosW(c.path), c.pos);
@@ -64,12 +69,8 @@ TEST(GetFileNamePos, EightBitPathsStepOverDoubleByteCharacters) {
     };
     // 0x95 0x5C is one character whose trail byte equals '\'; 0x83 0x5C likewise.
     const Case cases[] = {
-        {"C:\\dir\\a.exe", 7},
-        {"C:\\\x95\x5C.txt", 3},
-        {"\x95\x5C\\a", 3},
-        {"d\\\x83\x5C\x83\x5C", 2},
-        {"\x95\x5C", 0},
-        {"", 0},
+        {"C:\\dir\\a.exe", 7},      {"C:\\\x95\x5C.txt", 3}, {"\x95\x5C\\a", 3},
+        {"d\\\x83\x5C\x83\x5C", 2}, {"\x95\x5C", 0},         {"", 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(GetFileNamePosA(c.path), c.pos) << c.path;
@@ -185,17 +186,22 @@ TEST(CompareNoCase, EightBitComparesDoubleByteCharactersWhole) {
     // 0x8B 0x41 and 0x8B 0x61 are two different characters; lowering the trail byte 'A' on its
     // own would make them equal.
     EXPECT_NE(CompareNoCaseA("\x8B\x41", "\x8B\x61"), 0);
-    EXPECT_EQ(CompareNoCaseA("\x95\x5C" "A", "\x95\x5C" "a"), 0);
+    EXPECT_EQ(CompareNoCaseA("\x95\x5C"
+                             "A",
+                             "\x95\x5C"
+                             "a"),
+              0);
 }
 
 TEST(ClassName, EqualByLengthAndAsciiCase) {
     auto same = [](std::u16string a, std::u16string b) {
         return ClassNameEqualW(reinterpret_cast<const WChar*>(a.data()), static_cast<int>(a.size()),
-                               reinterpret_cast<const WChar*>(b.data()), static_cast<int>(b.size()));
+                               reinterpret_cast<const WChar*>(b.data()),
+                               static_cast<int>(b.size()));
     };
     EXPECT_TRUE(same(u"Edit", u"EDIT"));
     EXPECT_FALSE(same(u"Edit", u"Edit2"));
-    EXPECT_TRUE(same(u"", u""));  // two unreadable names count as equal
+    EXPECT_TRUE(same(u"", u"")); // two unreadable names count as equal
     EXPECT_FALSE(same(u"", u"Edit"));
     EXPECT_TRUE(ClassNameEqualW(nullptr, -1, nullptr, 0));
 }
@@ -215,7 +221,8 @@ TEST(StringLengthW, CountsUnits) {
 }
 
 TEST(CodePage, StepsOverDoubleByteCharacters) {
-    const char s[] = "a\x81\x5D\x95\x5C" "b";
+    const char s[] = "a\x81\x5D\x95\x5C"
+                     "b";
     const char* p = s;
     p = CpNextA(p);
     EXPECT_EQ(p, s + 1);
@@ -231,7 +238,7 @@ TEST(CodePage, StepsOverDoubleByteCharacters) {
 }
 
 TEST(CodePage, ConvertsDoubleByteTextBothWays) {
-    const char bytes[] = "k\x95\x5C\x81\x5D\xB1";  // k, 表, ‐, halfwidth ｱ
+    const char bytes[] = "k\x95\x5C\x81\x5D\xB1"; // k, 表, ‐, halfwidth ｱ
     const WString wide = KW("k\x8868\x2010\xFF71");
     WChar out[8] = {};
     EXPECT_EQ(CpToWide(bytes, 6, nullptr, 0), 4);
@@ -259,4 +266,4 @@ TEST(CodePage, ComparesNamesIgnoringCase) {
     EXPECT_EQ(CpLowerW(0xFF21), 0xFF41);
 }
 
-}  // namespace
+} // namespace

@@ -22,13 +22,11 @@ InfoFn g_info;
 QueryFn g_query;
 
 bool BindVersion() {
-    if (g_query)
-        return true;
+    if (g_query) return true;
     // From the system folder: a bare name would be searched in the folder of whatever program
     // the hook DLL runs in.
     HMODULE module = LoadSystemLibrary(L"version.dll");
-    if (!module)
-        return false;
+    if (!module) return false;
     auto size = reinterpret_cast<SizeFn>(
         reinterpret_cast<void*>(GetProcAddress(module, "GetFileVersionInfoSizeW")));
     auto info = reinterpret_cast<InfoFn>(
@@ -49,22 +47,18 @@ bool BindVersion() {
 // The version resource of the module at path (null or empty: the running program), on the
 // heap; null on failure.
 void* LoadVersionBlock(const WChar* path) {
-    if (!BindVersion())
-        return nullptr;
+    if (!BindVersion()) return nullptr;
     WCHAR self[MAX_PATH];
     if (!path || !*path) {
         const DWORD n = GetModuleFileNameW(nullptr, self, MAX_PATH);
-        if (n == 0 || n >= MAX_PATH)
-            return nullptr;
+        if (n == 0 || n >= MAX_PATH) return nullptr;
         path = self;
     }
     DWORD handle = 0;
     const DWORD size = g_size(path, &handle);
-    if (!size)
-        return nullptr;
+    if (!size) return nullptr;
     void* block = HeapAllocBytes(size);
-    if (!block)
-        return nullptr;
+    if (!block) return nullptr;
     if (!g_info(path, 0, size, block)) {
         HeapFreeBytes(block);
         return nullptr;
@@ -78,13 +72,11 @@ void PutHex4(WCHAR* out, unsigned v) {
         out[i] = static_cast<WCHAR>(kDigits[(v >> (12 - 4 * i)) & 0xF]);
 }
 
-}  // namespace
-
+} // namespace
 
 unsigned long GetFileVersionNumber(const WChar* path, unsigned long* low) {
     void* block = LoadVersionBlock(path);
-    if (!block)
-        return 0;
+    if (!block) return 0;
     void* data = nullptr;
     UINT len = 0;
     unsigned long high = 0;
@@ -92,8 +84,7 @@ unsigned long GetFileVersionNumber(const WChar* path, unsigned long* low) {
         const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(data);
         if (fixed->dwSignature == 0xFEEF04BD) {
             high = fixed->dwFileVersionMS;
-            if (low)
-                *low = fixed->dwFileVersionLS;
+            if (low) *low = fixed->dwFileVersionLS;
         }
     }
     HeapFreeBytes(block);
@@ -103,8 +94,7 @@ unsigned long GetFileVersionNumber(const WChar* path, unsigned long* low) {
 int GetVersionText(const WChar* path, WChar* buf, int size, const WChar* versionSep,
                    const WChar* legalSep, const WChar* commentsSep) {
     void* block = LoadVersionBlock(path);
-    if (!block)
-        return 0;
+    if (!block) return 0;
     void* data = nullptr;
     UINT len = 0;
     if (!g_query(block, L"\\VarFileInfo\\Translation", &data, &len) || !data || len < 4) {
@@ -131,25 +121,21 @@ int GetVersionText(const WChar* path, WChar* buf, int size, const WChar* version
         {legalSep, L"LegalCopyright"},
         {commentsSep, L"Comments"},
     };
-    if (buf && size > 0)
-        buf[0] = 0;
+    if (buf && size > 0) buf[0] = 0;
     int total = 0;
     for (const Piece& piece : pieces) {
-        if (!piece.sep)
-            continue;
+        if (!piece.sep) continue;
         CopyStringN(name, piece.value, 64 - (prefix + 9));
         WCHAR* text = nullptr;
         len = 0;
-        if (!g_query(block, key, reinterpret_cast<void**>(&text), &len) || !text || !len ||
-            !*text)
+        if (!g_query(block, key, reinterpret_cast<void**>(&text), &len) || !text || !len || !*text)
             continue;
         if (!buf) {
             total += static_cast<int>(len) + StringLengthW(piece.sep);
             continue;
         }
         if (piece.value == pieces[0].value) {
-            if (StringLengthW(text) < size)
-                total += CopyStringN(buf + total, text, size - total);
+            if (StringLengthW(text) < size) total += CopyStringN(buf + total, text, size - total);
             continue;
         }
         total += CopyStringN(buf + total, piece.sep, size - total);

@@ -33,8 +33,8 @@ TEST(GetFileVersionNumber, ReadsTheFixedFileVersion) {
         unsigned long low;
     };
     const Case cases[] = {
-        {L"KHookW64.dll", 0x00010049, 0x00000001},  // 1.73.0.1
-        {L"sndctl64.dll", 0x00010048, 0x00000001},  // 1.72.0.1
+        {L"KHookW64.dll", 0x00010049, 0x00000001}, // 1.73.0.1
+        {L"sndctl64.dll", 0x00010048, 0x00000001}, // 1.72.0.1
     };
     for (const Case& c : cases) {
         unsigned long low = 0xDEAD;
@@ -90,12 +90,12 @@ TEST(GetVersionText, JoinsTheNamedValues) {
     EXPECT_EQ(std::wstring(nine), L"Kelo64 1");
     // No version resource: 0 and the buffer untouched.
     wchar_t buf[16] = L"keep";
-    EXPECT_EQ(GetVersionText(Beside(L"common_win_tests.exe").c_str(), buf, 16, L" ", nullptr,
-                             nullptr),
-              0);
+    EXPECT_EQ(
+        GetVersionText(Beside(L"common_win_tests.exe").c_str(), buf, 16, L" ", nullptr, nullptr),
+        0);
     EXPECT_EQ(std::wstring(buf), L"keep");
     EXPECT_EQ(GetVersionText(Beside(L"missing.dll").c_str(), nullptr, 0, L" ", nullptr, nullptr),
               0);
 }
 
-}  // namespace
+} // namespace

@@ -6,16 +6,13 @@
 
 int GetWinVersion(unsigned long* platformId, unsigned long* major) {
     OSVERSIONINFOW info = {};
-    info.dwOSVersionInfoSize = sizeof info;  // 276
+    info.dwOSVersionInfoSize = sizeof info; // 276
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
     const BOOL ok = GetVersionExW(&info);
 #pragma GCC diagnostic pop
-    if (!ok)
-        return 0;
-    if (platformId)
-        *platformId = info.dwPlatformId;
-    if (major)
-        *major = info.dwMajorVersion;
+    if (!ok) return 0;
+    if (platformId) *platformId = info.dwPlatformId;
+    if (major) *major = info.dwMajorVersion;
     return 1;
 }

@@ -104,11 +104,9 @@ HWND GetTopLevelWnd(HWND hwnd) {
 }
 
 int GetWndClassName(HWND hwnd, wchar_t* buf, int size) {
-    if (!buf || size <= 0)
-        return 0;
+    if (!buf || size <= 0) return 0;
     int n = hwnd ? GetClassNameW(hwnd, buf, size) : 0;
-    if (n < 0 || n >= size)
-        n = 0;
+    if (n < 0 || n >= size) n = 0;
     buf[n] = 0;
     return n;
 }

@@ -28,10 +28,8 @@ constexpr WORD kTrackStartCode = 0x0F;
 constexpr UINT kOnItemFlags = LVHT_ONITEMICON | LVHT_ONITEMLABEL | LVHT_ONITEMSTATEICON;
 
 int ScrollBarKind(HWND ctl) {
-    if (IsWndClassName(ctl, L"ScrollBar") || IsWndClassName(ctl, L"NUIScrollbar"))
-        return SB_CTL;
-    if (IsWndClassName(ctl, L"msctls_trackbar32"))
-        return kTrackbarKind;
+    if (IsWndClassName(ctl, L"ScrollBar") || IsWndClassName(ctl, L"NUIScrollbar")) return SB_CTL;
+    if (IsWndClassName(ctl, L"msctls_trackbar32")) return kTrackbarKind;
     return -1;
 }
 
@@ -68,8 +66,7 @@ void TrackScroll(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     const bool follow =
         (code == SB_THUMBTRACK && (!L.trackedScrollWnd || L.trackedScrollWnd == wnd)) ||
         (code == SB_THUMBPOSITION && L.trackedScrollWnd);
-    if (!follow)
-        return;
+    if (!follow) return;
     if (!L.trackedScrollWnd) {
         L.trackedScrollWnd = wnd;
         L.trackedScrollBar = nullptr;
@@ -78,8 +75,7 @@ void TrackScroll(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         int kind = -1;
         if (ctl) {
             kind = ScrollBarKind(ctl);
-            if (kind >= 0)
-                bar = ctl;
+            if (kind >= 0) bar = ctl;
         } else {
             bar = wnd;
             kind = msg == WM_VSCROLL ? SB_VERT : SB_HORZ;
@@ -108,8 +104,7 @@ void OnMessage(const CWPSTRUCT& m) {
     case WM_DESTROY:
         SnapWindowDestroyed(m.hwnd);
         MoveSizeDestroyed(m.hwnd);
-        if (L.moveSizeWnd == m.hwnd)
-            L.moveSizeWnd = nullptr;
+        if (L.moveSizeWnd == m.hwnd) L.moveSizeWnd = nullptr;
         break;
     case WM_CLOSE:
         UnrollWindow(m.hwnd);
@@ -158,12 +153,10 @@ void OnMessage(const CWPSTRUCT& m) {
         break;
     case WM_HSCROLL:
     case WM_VSCROLL:
-        if (mainFlag & ScrollTip)
-            TrackScroll(m.hwnd, m.message, m.wParam, m.lParam);
+        if (mainFlag & ScrollTip) TrackScroll(m.hwnd, m.message, m.wParam, m.lParam);
         break;
     case WM_ENTERSIZEMOVE:
-        if (!L.moveSizeWnd)
-            L.moveSizeWnd = m.hwnd;
+        if (!L.moveSizeWnd) L.moveSizeWnd = m.hwnd;
         MoveSizeBegin(m.hwnd, SnapBeginMoveSize(m.hwnd));
         break;
     case WM_MOVING:
@@ -187,9 +180,9 @@ void OnMessage(const CWPSTRUCT& m) {
 int ExplorerBlankDblClick(HWND receiver, const NMHDR* hdr, BOOL upFolder) {
     // The receiver's class first: only then is the notification read, as the shell's view
     // itself will read it.
-    if (!receiver || !hdr || !IsWndClassName(receiver, L"SHELLDLL_DefView"))
-        return 0;
-    if (hdr->code != static_cast<UINT>(NM_DBLCLK) || !IsWndClassName(hdr->hwndFrom, L"SysListView32"))
+    if (!receiver || !hdr || !IsWndClassName(receiver, L"SHELLDLL_DefView")) return 0;
+    if (hdr->code != static_cast<UINT>(NM_DBLCLK) ||
+        !IsWndClassName(hdr->hwndFrom, L"SysListView32"))
         return 0;
     const NMITEMACTIVATE* act = reinterpret_cast<const NMITEMACTIVATE*>(hdr);
     HWND list = hdr->hwndFrom;
@@ -200,16 +193,12 @@ int ExplorerBlankDblClick(HWND receiver, const NMHDR* hdr, BOOL upFolder) {
         if (!SendMessageTimeoutW(list, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit),
                                  SMTO_ABORTIFHUNG, kSendTimeoutMs, &item))
             return 0;
-        if (static_cast<int>(item) == -1 || (hit.flags & kOnItemFlags))
-            return 0;
+        if (static_cast<int>(item) == -1 || (hit.flags & kOnItemFlags)) return 0;
     }
     HWND top = GetTopLevelWnd(receiver);
-    if (IsWndClassName(top, L"Progman"))
-        return -1;
-    if (act->uKeyFlags >= 2)
-        return 0;
-    if (!upFolder)
-        return 3;
+    if (IsWndClassName(top, L"Progman")) return -1;
+    if (act->uKeyFlags >= 2) return 0;
+    if (!upFolder) return 3;
     return UpOneFolder(list, top, (act->uKeyFlags & LVKF_ALT) != 0);
 }
 

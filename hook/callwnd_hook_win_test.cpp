@@ -5,7 +5,6 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
-
 #include "common/config.h"
 #include "tests/harness/harness.h"
 #include "tests/harness/hook_exports.h"
@@ -141,7 +140,6 @@ TEST_F(CallWndHook, ThumbTrackingOfAStandardBar) {
     }
 }
 
-
 // A double click on empty space of the desktop's file view (Wine has no shell of its own: a
 // "Progman" window with a "SHELLDLL_DefView" holding a "SysListView32" stands in for it) is
 // reported with ClickRunFileSet, under a message number of its own (the main program lets the
@@ -193,4 +191,4 @@ TEST_F(CallWndHook, DesktopBlankDoubleClick) {
     }
 }
 
-}  // namespace
+} // namespace

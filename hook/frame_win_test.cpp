@@ -174,7 +174,8 @@ TEST_F(HookFrame, ModuleNameOfAHungThreadFailsWithinItsBound) {
     QueryPerformanceCounter(&t0);
     EXPECT_EQ(dll.GetWndModuleNameW(wnd, path, MAX_PATH), 0);
     QueryPerformanceCounter(&t1);
-    const double ms = 1000.0 * static_cast<double>(t1.QuadPart - t0.QuadPart) / static_cast<double>(freq.QuadPart);
+    const double ms = 1000.0 * static_cast<double>(t1.QuadPart - t0.QuadPart) /
+                      static_cast<double>(freq.QuadPart);
     // The bound is 200 ms; the slack covers setting and removing the one-shot hook.
     EXPECT_GE(ms, 150.0) << "it waits for an answer";
     EXPECT_LT(ms, 400.0);

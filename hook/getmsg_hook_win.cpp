@@ -10,8 +10,7 @@ LRESULT CALLBACK GetMsgHookProc(int code, WPARAM wParam, LPARAM lParam) {
         HookBeat(Block().getMsg, g_local.getMsgBeat);
         MSG* msg = reinterpret_cast<MSG*>(lParam);
         const bool wheel = msg->message == WM_MOUSEWHEEL || msg->message == WM_MOUSEHWHEEL;
-        if (wheel && (wParam & PM_REMOVE))
-            WatchMouseHook(msg);
+        if (wheel && (wParam & PM_REMOVE)) WatchMouseHook(msg);
         if (msg->message == WM_MOUSEWHEEL) {
             LRESULT result = 0;
             switch (HandleWheelMessage(code, wParam, msg, &result)) {

@@ -28,17 +28,19 @@ struct WheelSpot {
     DWORD thread;
     DWORD tick;
     POINT pt;
-    HWND found;  // what WindowFromPoint gave
-    HWND under;  // the window that takes the input there
+    HWND found; // what WindowFromPoint gave
+    HWND under; // the window that takes the input there
     HWND underTop;
-    bool noMdi;  // the window lies in no MDI child (anything else is asked again)
+    bool noMdi; // the window lies in no MDI child (anything else is asked again)
     bool wow64Known;
     bool underForeign;
     int32_t wow64Under, wow64Self;
 };
 WheelSpot g_spot;
 
-bool Down(const BYTE* keys, int vk) { return (keys[vk] & 0x80) != 0; }
+bool Down(const BYTE* keys, int vk) {
+    return (keys[vk] & 0x80) != 0;
+}
 
 uint32_t ModifierByte(const BYTE* keys) {
     return WheelKeysFromState(Down(keys, VK_LBUTTON), Down(keys, VK_RBUTTON), Down(keys, VK_SHIFT),
@@ -46,15 +48,18 @@ uint32_t ModifierByte(const BYTE* keys) {
                               Down(keys, VK_XBUTTON1), Down(keys, VK_XBUTTON2));
 }
 
-LPARAM PackPoint(POINT pt) { return static_cast<LPARAM>(WheelPackPoint(pt.x, pt.y)); }
+LPARAM PackPoint(POINT pt) {
+    return static_cast<LPARAM>(WheelPackPoint(pt.x, pt.y));
+}
 
-DWORD ThreadOf(HWND wnd) { return GetWindowThreadProcessId(wnd, nullptr); }
+DWORD ThreadOf(HWND wnd) {
+    return GetWindowThreadProcessId(wnd, nullptr);
+}
 
 // A window of another thread may be hung; a synchronous SetWindowPos would then wait for it.
 void RaiseWnd(HWND wnd) {
     UINT flags = SWP_NOMOVE | SWP_NOSIZE;
-    if (ThreadOf(wnd) != GetCurrentThreadId())
-        flags |= SWP_ASYNCWINDOWPOS;
+    if (ThreadOf(wnd) != GetCurrentThreadId()) flags |= SWP_ASYNCWINDOWPOS;
     SetWindowPos(wnd, HWND_TOP, 0, 0, 0, 0, flags);
 }
 
@@ -73,8 +78,7 @@ void RunStep(const WheelRouteStep& s, WheelRouteFacts* f, POINT pt) {
     }
     case WRO_ASK_RULE: {
         uint32_t flags = 0, value = 0;
-        if (!LookupWheelRuleAny(s.wnd, f->mapFlags, &flags, &value))
-            flags = value = 0;
+        if (!LookupWheelRuleAny(s.wnd, f->mapFlags, &flags, &value)) flags = value = 0;
         f->ruleFlags = flags;
         f->ruleValue = value;
         break;
@@ -150,7 +154,8 @@ void RunStep(const WheelRouteStep& s, WheelRouteFacts* f, POINT pt) {
         if (s.msg == WM_MOUSEWHEEL || s.msg == WM_MOUSEHWHEEL)
             PostOwnTurn(s.wnd, s.msg, static_cast<WPARAM>(s.wParam), static_cast<LPARAM>(s.lParam));
         else
-            PostMessageW(s.wnd, s.msg, static_cast<WPARAM>(s.wParam), static_cast<LPARAM>(s.lParam));
+            PostMessageW(s.wnd, s.msg, static_cast<WPARAM>(s.wParam),
+                         static_cast<LPARAM>(s.lParam));
         break;
     case WRO_PASS:
     case WRO_SWALLOW:
@@ -188,8 +193,8 @@ bool RouteWheel(UINT message, const MOUSEHOOKSTRUCTEX* hs) {
     const bool sameSpot = spot.thread == self && now - spot.tick <= kSpotMs && spot.pt.x == pt.x &&
                           spot.pt.y == pt.y && spot.found == found;
     HWND under = sameSpot ? spot.under : RealWndBeneath(found, pt);
-    const bool sameWindow = spot.thread == self && now - spot.tick <= kWindowMs && under &&
-                            spot.under == under;
+    const bool sameWindow =
+        spot.thread == self && now - spot.tick <= kWindowMs && under && spot.under == under;
     f.under = under;
     f.underTop = sameWindow ? spot.underTop : under ? GetTopLevelWnd(under) : nullptr;
     if (sameWindow && spot.noMdi) {
@@ -208,8 +213,7 @@ bool RouteWheel(UINT message, const MOUSEHOOKSTRUCTEX* hs) {
     bool swallow = false;
     for (int i = 0; i < 32; ++i) {
         WheelRouteStep s = WheelRouteNext(&f);
-        if (s.op == WRO_PASS)
-            break;
+        if (s.op == WRO_PASS) break;
         if (s.op == WRO_SWALLOW) {
             swallow = true;
             break;
@@ -228,8 +232,7 @@ bool RouteWheel(UINT message, const MOUSEHOOKSTRUCTEX* hs) {
     }
     spot.under = under;
     spot.underTop = f.underTop;
-    if (asked & WheelRouteBit(WRO_ASK_MDI))
-        spot.noMdi = f.mdiChild == nullptr;
+    if (asked & WheelRouteBit(WRO_ASK_MDI)) spot.noMdi = f.mdiChild == nullptr;
     if (asked & WheelRouteBit(WRO_ASK_WOW64)) {
         spot.wow64Known = true;
         spot.underForeign = f.underForeign;
@@ -242,14 +245,12 @@ bool RouteWheel(UINT message, const MOUSEHOOKSTRUCTEX* hs) {
 void ReportMove(UINT message, const MOUSEHOOKSTRUCT* hs) {
     DWORD now = GetTickCount();
     const HookBlock& b = Block();
-    if (!MouseMoveReportDue(b.mainFlag, now, g_lastMoveReport))
-        return;
+    if (!MouseMoveReportDue(b.mainFlag, now, g_lastMoveReport)) return;
     HWND owner = b.mouse.owner;
-    if (!owner)
-        return;
+    if (!owner) return;
     g_lastMoveReport = now;
-    PostMessageW(owner, b.mouse.msg,
-                 MAKEWPARAM(message, static_cast<WORD>(hs->wHitTestCode)), PackPoint(hs->pt));
+    PostMessageW(owner, b.mouse.msg, MAKEWPARAM(message, static_cast<WORD>(hs->wHitTestCode)),
+                 PackPoint(hs->pt));
 }
 
 } // namespace
@@ -267,8 +268,7 @@ HWND ActivateWndFromHook(HWND top) {
     DWORD self = GetCurrentThreadId();
     DWORD tw = top ? ThreadOf(top) : 0;
     DWORD tf = fore ? ThreadOf(fore) : 0;
-    if (!self || !tw)
-        return nullptr;
+    if (!self || !tw) return nullptr;
     // Activating a window of a hung thread through attached input would wait for that thread.
     if (tw != self) {
         DWORD_PTR ignored = 0;
@@ -277,17 +277,12 @@ HWND ActivateWndFromHook(HWND top) {
     }
     const bool attachFore = tf && tf != self;
     const bool attachTarget = tw != tf && tw != self && tf;
-    if (attachFore)
-        AttachThreadInput(self, tf, TRUE);
-    if (attachTarget)
-        AttachThreadInput(tw, tf, TRUE);
+    if (attachFore) AttachThreadInput(self, tf, TRUE);
+    if (attachTarget) AttachThreadInput(tw, tf, TRUE);
     HWND r = SetActiveWindow(top);
-    if (!r && SetForegroundWindow(top))
-        r = fore;
-    if (attachTarget)
-        AttachThreadInput(tw, tf, FALSE);
-    if (attachFore)
-        AttachThreadInput(self, tf, FALSE);
+    if (!r && SetForegroundWindow(top)) r = fore;
+    if (attachTarget) AttachThreadInput(tw, tf, FALSE);
+    if (attachFore) AttachThreadInput(self, tf, FALSE);
     return r;
 }
 
@@ -295,10 +290,8 @@ HWND FindAncestorWithExStyle(HWND wnd, DWORD required, DWORD forbidden) {
     // Parent chains are short; the bound only keeps a broken one from looping.
     for (int depth = 0; wnd && depth < 256; ++depth) {
         DWORD ex = static_cast<DWORD>(GetWindowLongW(wnd, GWL_EXSTYLE));
-        if ((ex & required) == required && !(ex & forbidden))
-            return wnd;
-        if (!(GetWindowLongW(wnd, GWL_STYLE) & WS_CHILD))
-            return nullptr;
+        if ((ex & required) == required && !(ex & forbidden)) return wnd;
+        if (!(GetWindowLongW(wnd, GWL_STYLE) & WS_CHILD)) return nullptr;
         wnd = GetParent(wnd);
     }
     return nullptr;
@@ -306,29 +299,26 @@ HWND FindAncestorWithExStyle(HWND wnd, DWORD required, DWORD forbidden) {
 
 HWND GetMdiChildWnd(HWND wnd, bool* isWorkbook) {
     if (IsWndClassName(wnd, L"EXCEL7")) {
-        if (isWorkbook)
-            *isWorkbook = true;
+        if (isWorkbook) *isWorkbook = true;
         return wnd;
     }
-    if (isWorkbook)
-        *isWorkbook = false;
+    if (isWorkbook) *isWorkbook = false;
     return FindAncestorWithExStyle(wnd, WS_EX_MDICHILD, 0);
 }
 
 HWND GetPassThroughWnd(HWND wnd, POINT pt) {
     LRESULT hit = DefWindowProcW(wnd, WM_NCHITTEST, 0, PackPoint(pt));
-    if (hit == HTHSCROLL || hit == HTVSCROLL)
-        return wnd;
+    if (hit == HTHSCROLL || hit == HTVSCROLL) return wnd;
     HWND base = (GetWindowLongW(wnd, GWL_STYLE) & WS_CHILD) ? GetParent(wnd) : nullptr;
     if (!base) {
         // An owned pop-up (an overlay) passes to what lies beneath it in its owner, whatever
         // thread that belongs to.
         HWND owner = GetWindow(wnd, GW_OWNER);
-        if (HWND found = owner ? WndFromPointEx(owner, pt, wnd, WFP_VISIBLE | WFP_ENABLED) : nullptr)
+        if (HWND found =
+                owner ? WndFromPointEx(owner, pt, wnd, WFP_VISIBLE | WFP_ENABLED) : nullptr)
             return found;
         HWND below = WndFromPointEx(nullptr, pt, wnd, WFP_VISIBLE | WFP_NOCLICKTHROUGH);
-        if (!below || ThreadOf(below) != ThreadOf(wnd))
-            return wnd;
+        if (!below || ThreadOf(below) != ThreadOf(wnd)) return wnd;
         base = below;
     }
     HWND found = WndFromPointEx(base, pt, wnd, WFP_VISIBLE | WFP_ENABLED);
@@ -347,8 +337,7 @@ LRESULT CALLBACK MouseHookProc(int code, WPARAM wParam, LPARAM lParam) {
     if (code == HC_ACTION && lParam) {
         const UINT message = static_cast<UINT>(wParam);
         if (message == WM_MOUSEWHEEL || message == WM_MOUSEHWHEEL) {
-            if (RouteWheel(message, reinterpret_cast<const MOUSEHOOKSTRUCTEX*>(lParam)))
-                return 1;
+            if (RouteWheel(message, reinterpret_cast<const MOUSEHOOKSTRUCTEX*>(lParam))) return 1;
         } else if (message == WM_MOUSEMOVE || message == WM_NCMOUSEMOVE) {
             ReportMove(message, reinterpret_cast<const MOUSEHOOKSTRUCT*>(lParam));
         }

@@ -30,13 +30,14 @@ struct Image {
                                 counter, nullptr);
     }
     ~Image() {
-        if (handle)
-            CloseHandle(handle);
+        if (handle) CloseHandle(handle);
     }
     void* handle = nullptr;
 };
 
-uint32_t MapFlagsOf(unsigned counter) { return counter | MapWheelImage | MapWheelRulesOn; }
+uint32_t MapFlagsOf(unsigned counter) {
+    return counter | MapWheelImage | MapWheelRulesOn;
+}
 
 HWND MakeWindow(const wchar_t* cls, const wchar_t* title) {
     WNDCLASSW wc = {};
@@ -86,7 +87,7 @@ TEST_F(RuleLookup, OpensOnlyThePublishedCounter) {
     EXPECT_EQ(value2, 0x22u);
     CloseRuleImage(&view);
     EXPECT_EQ(view.base, nullptr);
-    CloseRuleImage(&view);  // an empty view is left alone
+    CloseRuleImage(&view); // an empty view is left alone
 }
 
 // A section of the image's name whose pages are only reserved, as another process could make
@@ -187,7 +188,8 @@ TEST_F(RuleLookup, ProgramFileOfThisAndOfAnotherProcess) {
     EXPECT_EQ(flags, 0x21u);
     EXPECT_EQ(value, 0xBu);
 
-    const std::string byPath = "0x21|0xC|0||-1|C:\\elsewhere\\probe.exe|0|\r\n0x21|0xD|0||-1|" + full + "|0|\r\n";
+    const std::string byPath =
+        "0x21|0xC|0||-1|C:\\elsewhere\\probe.exe|0|\r\n0x21|0xD|0||-1|" + full + "|0|\r\n";
     Image path(dir, byPath.c_str(), 232);
     ASSERT_NE(path.handle, nullptr);
     EXPECT_EQ(LookupWheelRuleAny(foreign, MapFlagsOf(232), &flags, &value), probe.pid());
@@ -217,8 +219,11 @@ TEST_F(RuleLookup, WindowRulesByTheirOwnCounterAndSwitch) {
     EXPECT_EQ(LookupWndRule(wnd, on, g_local.exePath, g_local.exeNamePos, &value, &value2), 0x41u);
     EXPECT_EQ(value, 0x4000u);
     EXPECT_EQ(value2, 0x9u);
-    EXPECT_EQ(LookupWndRule(wnd, on & ~MapWndRulesOn, nullptr, 0, &value, nullptr), 0u) << "rules off";
-    EXPECT_EQ(LookupWndRule(wnd, (8u << 8) | MapWndImage | MapWndRulesOn, nullptr, 0, &value, nullptr), 0u)
+    EXPECT_EQ(LookupWndRule(wnd, on & ~MapWndRulesOn, nullptr, 0, &value, nullptr), 0u)
+        << "rules off";
+    EXPECT_EQ(
+        LookupWndRule(wnd, (8u << 8) | MapWndImage | MapWndRulesOn, nullptr, 0, &value, nullptr),
+        0u)
         << "another counter names no image";
     EXPECT_EQ(LookupWndRule(wnd, 7u | MapWndImage | MapWndRulesOn, nullptr, 0, &value, nullptr), 0u)
         << "the wheel counter is not the window counter";
@@ -246,7 +251,8 @@ TEST_F(RuleLookup, TitleOfHungThreadIsNotWaitedFor) {
     struct Ctx {
         HWND wnd;
         HANDLE created, release, woke;
-    } ctx = {nullptr, CreateEventW(nullptr, TRUE, FALSE, nullptr), CreateEventW(nullptr, TRUE, FALSE, nullptr),
+    } ctx = {nullptr, CreateEventW(nullptr, TRUE, FALSE, nullptr),
+             CreateEventW(nullptr, TRUE, FALSE, nullptr),
              CreateEventW(nullptr, TRUE, FALSE, nullptr)};
     HANDLE thread = CreateThread(
         nullptr, 0,
@@ -254,7 +260,7 @@ TEST_F(RuleLookup, TitleOfHungThreadIsNotWaitedFor) {
             Ctx* c = static_cast<Ctx*>(p);
             c->wnd = MakeWindow(L"KeloRuleWndBusy", L"Busy");
             SetEvent(c->created);
-            WaitForSingleObject(c->release, 10000);  // hung: pumps nothing
+            WaitForSingleObject(c->release, 10000); // hung: pumps nothing
             SetEvent(c->woke);
             MSG m;
             while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE))
@@ -291,8 +297,11 @@ TEST_F(RuleLookup, TitleAnsweredLateLandsOutsideTheReturnedFrames) {
         HANDLE created, asked, answer, answered;
     };
     static Ctx ctx;
-    ctx = {nullptr, nullptr, CreateEventW(nullptr, TRUE, FALSE, nullptr),
-           CreateEventW(nullptr, TRUE, FALSE, nullptr), CreateEventW(nullptr, TRUE, FALSE, nullptr),
+    ctx = {nullptr,
+           nullptr,
+           CreateEventW(nullptr, TRUE, FALSE, nullptr),
+           CreateEventW(nullptr, TRUE, FALSE, nullptr),
+           CreateEventW(nullptr, TRUE, FALSE, nullptr),
            CreateEventW(nullptr, TRUE, FALSE, nullptr)};
     HANDLE thread = CreateThread(
         nullptr, 0,
@@ -301,8 +310,7 @@ TEST_F(RuleLookup, TitleAnsweredLateLandsOutsideTheReturnedFrames) {
             ctx.orig = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
                 ctx.wnd, GWLP_WNDPROC,
                 reinterpret_cast<LONG_PTR>(+[](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
-                    if (m != WM_GETTEXT)
-                        return CallWindowProcW(ctx.orig, h, m, w, l);
+                    if (m != WM_GETTEXT) return CallWindowProcW(ctx.orig, h, m, w, l);
                     SetEvent(ctx.asked);
                     WaitForSingleObject(ctx.answer, 5000);
                     const LRESULT r = CallWindowProcW(ctx.orig, h, m, w, l);
@@ -339,4 +347,4 @@ TEST_F(RuleLookup, TitleAnsweredLateLandsOutsideTheReturnedFrames) {
         CloseHandle(h);
 }
 
-}  // namespace
+} // namespace

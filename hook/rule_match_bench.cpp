@@ -14,8 +14,8 @@ std::vector<uint8_t> MakeImage(int rules) {
     std::string text;
     for (int i = 0; i < rules; ++i) {
         std::string cls = "WindowClass" + std::to_string(i);
-        text += "0x00E1|0x00000001|0|Title " + std::to_string(i) + "|-1|program" + std::to_string(i) +
-                ".exe|" + std::to_string(cls.size()) + "|" + cls + "\r\n";
+        text += "0x00E1|0x00000001|0|Title " + std::to_string(i) + "|-1|program" +
+                std::to_string(i) + ".exe|" + std::to_string(cls.size()) + "|" + cls + "\r\n";
     }
     std::vector<RuleRecord> recs(static_cast<size_t>(rules));
     int n = ParseRuleText(text.data(), recs.data(), rules);
@@ -29,7 +29,8 @@ void Lookup(benchmark::State& state, bool hit) {
     std::vector<uint8_t> image = MakeImage(rules);
     std::string cls = "WindowClass" + std::to_string(rules - 1);
     std::string title = "Title " + std::to_string(rules - 1);
-    std::string path = "C:\\Program Files\\App\\program" + std::to_string(hit ? rules - 1 : rules) + ".exe";
+    std::string path =
+        "C:\\Program Files\\App\\program" + std::to_string(hit ? rules - 1 : rules) + ".exe";
     RuleWindowFacts f{};
     f.cls = cls.c_str();
     f.clsLen = static_cast<int>(cls.size());
@@ -44,10 +45,14 @@ void Lookup(benchmark::State& state, bool hit) {
     state.counters["image_bytes"] = static_cast<double>(image.size());
 }
 
-void BM_MatchLastRule(benchmark::State& state) { Lookup(state, true); }
-void BM_MatchNone(benchmark::State& state) { Lookup(state, false); }
+void BM_MatchLastRule(benchmark::State& state) {
+    Lookup(state, true);
+}
+void BM_MatchNone(benchmark::State& state) {
+    Lookup(state, false);
+}
 
-}  // namespace
+} // namespace
 
 BENCHMARK(BM_MatchLastRule)->Arg(10)->Arg(100)->Arg(1000);
 BENCHMARK(BM_MatchNone)->Arg(10)->Arg(100)->Arg(1000);

@@ -24,8 +24,7 @@ void WatchMouseHook(const MSG* msg) {
     const DWORD lastWheel = g_area.mouseWheelTick;
     // Any process can write the tick: one from the future is nobody's, and reports nothing.
     if (static_cast<int32_t>(now - lastWheel) < 0) return;
-    if (!HookWatchWheelMissed(now, lastWheel, g_local.missReportTick, owner != nullptr))
-        return;
+    if (!HookWatchWheelMissed(now, lastWheel, g_local.missReportTick, owner != nullptr)) return;
     g_local.missReportTick = now;
     // A mouse report whose message is the wheel: the mouse hook itself reports only moves.
     PostMessageW(owner, mouse.msg, MAKEWPARAM(msg->message, 0), MAKELPARAM(msg->pt.x, msg->pt.y));

@@ -5,20 +5,28 @@
 
 namespace {
 
-constexpr uint32_t kPage = ScrollByPage;  // a count of 15 or more means a page
-constexpr uint32_t kToEnd = 255;   // to the top or the bottom
-constexpr uint32_t kHorzKeyPage = 6;  // presses for a horizontal page of cursor keys
+constexpr uint32_t kPage = ScrollByPage; // a count of 15 or more means a page
+constexpr uint32_t kToEnd = 255;         // to the top or the bottom
+constexpr uint32_t kHorzKeyPage = 6;     // presses for a horizontal page of cursor keys
 
 // The kinds a notch rest is kept for besides WM_VSCROLL and WM_HSCROLL: the two directions of
 // the cursor keys.
 constexpr uint32_t MsgKeyVert = 0x100, MsgKeyHorz = 0x101;
 
-uint32_t Toggle(uint32_t n) { return n < kPage ? kPage : 3; }
+uint32_t Toggle(uint32_t n) {
+    return n < kPage ? kPage : 3;
+}
 
-uint32_t LineCount(uint32_t wheel) { return (wheel & VScrollLines) >> 16; }
-uint32_t ColumnCount(uint32_t wheel) { return (wheel & HScrollColumns) >> 20; }
+uint32_t LineCount(uint32_t wheel) {
+    return (wheel & VScrollLines) >> 16;
+}
+uint32_t ColumnCount(uint32_t wheel) {
+    return (wheel & HScrollColumns) >> 20;
+}
 
-int32_t Delta16(int32_t delta) { return static_cast<int16_t>(static_cast<uint16_t>(delta)); }
+int32_t Delta16(int32_t delta) {
+    return static_cast<int16_t>(static_cast<uint16_t>(delta));
+}
 
 // The precise ramp: within the reset time and in the same direction the count climbs by one per
 // turn up to the configured one; the count is remembered either way.
@@ -39,7 +47,7 @@ uint32_t Ramp(uint32_t repeat, uint32_t code, uint32_t wheel, uint32_t globalWhe
 struct BarClass {
     const WChar* name;
     int len;
-    bool prefix;  // a longer name that begins with it also counts
+    bool prefix; // a longer name that begins with it also counts
 };
 
 constexpr BarClass kScrollBarClasses[] = {
@@ -53,7 +61,8 @@ constexpr BarClass kNuiScrollBarClasses[] = {
 };
 
 template <int N>
-uint32_t BarDir(const BarClass (&table)[N], const WChar* cls, int len, uint32_t style, uint32_t wanted) {
+uint32_t BarDir(const BarClass (&table)[N], const WChar* cls, int len, uint32_t style,
+                uint32_t wanted) {
     bool known = false;
     for (const BarClass& c : table) {
         if (c.prefix ? (len > c.len && ClassNameStartsW(cls, len, c.name, c.len))
@@ -63,13 +72,12 @@ uint32_t BarDir(const BarClass (&table)[N], const WChar* cls, int len, uint32_t 
         }
     }
     // Size boxes and grips share the class but scroll nothing.
-    if (!known || (style & (0x8 | 0x10)))
-        return 0;
+    if (!known || (style & (0x8 | 0x10))) return 0;
     uint32_t dir = (style & 0x1) ? DirVert : DirHorz;
     return (wanted == 0 || (wanted & dir)) ? dir : 0;
 }
 
-}  // namespace
+} // namespace
 
 WheelConvertVerdict WheelScrollDecide(const WheelScrollFacts* f, WheelPreciseState* st,
                                       WheelScrollPlan* plan) {
@@ -89,11 +97,9 @@ WheelConvertVerdict WheelScrollDecide(const WheelScrollFacts* f, WheelPreciseSta
     } else if ((f->wheel & CtrlPageScroll) && (k & MkControl)) {
         n = Toggle(n);
     }
-    if (n == 0)
-        return WCV_LEAVE;
+    if (n == 0) return WCV_LEAVE;
     // A peek without removal is left for the real removal, which converts it.
-    if (!f->removing || !f->targetEnabled)
-        return WCV_NULL;
+    if (!f->removing || !f->targetEnabled) return WCV_NULL;
 
     // Taken from a copy: a decision that must read the bar first comes back with the same
     // message, which must not add its delta twice.
@@ -115,8 +121,7 @@ WheelConvertVerdict WheelScrollDecide(const WheelScrollFacts* f, WheelPreciseSta
             code = SbPageDown;
             repeat = 1;
         } else {
-            if (!f->barKnown)
-                return WCV_NEED_BAR;
+            if (!f->barKnown) return WCV_NEED_BAR;
             // At the top a page up would do nothing visible; a few lines up still reach
             // programs that keep their own position.
             if (f->barRead && f->barPos <= f->barMin) {
@@ -176,8 +181,7 @@ void KeyNotch(const WheelKeyFacts* f, WheelPreciseState* st, uint32_t* vkOut, ui
         }
     } else {
         uint32_t n = ColumnCount(f->wheel);
-        if (f->wheel & PreciseScroll)
-            n *= 2;
+        if (f->wheel & PreciseScroll) n *= 2;
         vk = up ? VkLeft : VkRight;
         repeat = n >= kPage ? kHorzKeyPage : Ramp(n, vk, f->wheel, f->globalWheel, f->time, st);
     }
@@ -186,14 +190,13 @@ void KeyNotch(const WheelKeyFacts* f, WheelPreciseState* st, uint32_t* vkOut, ui
     *repeatOut = repeat;
 }
 
-}  // namespace
+} // namespace
 
 WheelConvertVerdict WheelKeyDecide(const WheelKeyFacts* f, WheelPreciseState* st,
                                    WheelKeyPlan* plan) {
     plan->vk = 0;
     plan->repeat = 0;
-    if (!f->removing)
-        return WCV_NULL;
+    if (!f->removing) return WCV_NULL;
     const uint32_t notches =
         WheelTakeNotches(&st->notch, f->target, f->vertical ? MsgKeyVert : MsgKeyHorz, f->delta,
                          f->time, f->globalWheel);
@@ -202,48 +205,44 @@ WheelConvertVerdict WheelKeyDecide(const WheelKeyFacts* f, WheelPreciseState* st
     for (uint32_t i = 0; i < notches; ++i) {
         uint32_t repeat = 0;
         KeyNotch(f, st, &vk, &repeat);
-        if (repeat == 0)
-            return WCV_NULL;
+        if (repeat == 0) return WCV_NULL;
         total += repeat;
         st->lastTime = f->time;
         st->lastCode = vk;
     }
-    if (total == 0)
-        return WCV_NULL;
+    if (total == 0) return WCV_NULL;
     plan->vk = vk;
     plan->repeat = total;
     return WCV_SEND;
 }
 
-uint32_t WheelKeyDownLParam(uint32_t scan) { return (scan << 16) + 0x1000001u; }
+uint32_t WheelKeyDownLParam(uint32_t scan) {
+    return (scan << 16) + 0x1000001u;
+}
 
-uint32_t WheelKeyUpLParam(uint32_t scan) { return WheelKeyDownLParam(scan) + 0xC0000000u; }
+uint32_t WheelKeyUpLParam(uint32_t scan) {
+    return WheelKeyDownLParam(scan) + 0xC0000000u;
+}
 
 uint32_t WheelApplyScrollLock(uint32_t wheel, uint32_t globalWheel, bool scrollLockOn,
                               bool lwinDown, uint32_t* keyWord) {
-    if (!(globalWheel & ScrollLockPage) || !scrollLockOn || lwinDown)
-        return wheel;
-    if (keyWord)
-        *keyWord |= 0x100;
+    if (!(globalWheel & ScrollLockPage) || !scrollLockOn || lwinDown) return wheel;
+    if (keyWord) *keyWord |= 0x100;
     return wheel | 0xFF0010;
 }
 
 uint32_t WheelScrollKindForKeys(uint32_t wheel, uint32_t keys) {
     uint32_t k = keys & 0xFFFF;
-    if (wheel & CtrlPageScroll)
-        k &= ~MkControl;
-    if ((wheel & ShiftWheelToHScroll) && k == MkShift)
-        return MsgHScroll;
-    if ((wheel & WheelToVScroll) && k == 0)
-        return MsgVScroll;
+    if (wheel & CtrlPageScroll) k &= ~MkControl;
+    if ((wheel & ShiftWheelToHScroll) && k == MkShift) return MsgHScroll;
+    if ((wheel & WheelToVScroll) && k == 0) return MsgVScroll;
     return 0;
 }
 
-uint32_t WheelKeyDirection(uint32_t wheel, uint32_t keys, const KRect* client, int32_t x,
-                           int32_t y, int32_t cxVScroll, int32_t cyHScroll, uint32_t* overBar) {
+uint32_t WheelKeyDirection(uint32_t wheel, uint32_t keys, const KRect* client, int32_t x, int32_t y,
+                           int32_t cxVScroll, int32_t cyHScroll, uint32_t* overBar) {
     uint32_t k = keys & 0xFFFF;
-    if (wheel & CtrlPageScroll)
-        k &= ~MkControl;
+    if (wheel & CtrlPageScroll) k &= ~MkControl;
     uint32_t v = 0;
     uint32_t dir = 0;
     if ((wheel & (VScrollBarDetect | HScrollBarDetect)) && client) {
@@ -265,10 +264,8 @@ uint32_t WheelKeyDirection(uint32_t wheel, uint32_t keys, const KRect* client, i
             dir = DirHorz;
     }
     // With cursor keys the search bit means "left and right keys": the directions swap.
-    if (dir && (wheel & ScrollBarSearch))
-        dir = dir == DirVert ? DirHorz : DirVert;
-    if (overBar)
-        *overBar = v;
+    if (dir && (wheel & ScrollBarSearch)) dir = dir == DirVert ? DirHorz : DirVert;
+    if (overBar) *overBar = v;
     return dir;
 }
 
@@ -297,15 +294,12 @@ bool WheelBarNearTake(const KRect* bar, bool barVert, const KRect* ref, uint32_t
     }
     if (!(bar->left < right && bar->right > left && bar->top < bottom && bar->bottom > top))
         return false;
-    if (!held)
-        return true;
+    if (!held) return true;
     if (barVert) {
-        if (held->top <= y && y <= held->bottom)
-            return false;
+        if (held->top <= y && y <= held->bottom) return false;
         return bar->top < y && y < bar->bottom;
     }
-    if (held->left <= x && x <= held->right)
-        return false;
+    if (held->left <= x && x <= held->right) return false;
     return bar->left < x && x < bar->right;
 }
 

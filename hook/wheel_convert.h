@@ -30,10 +30,10 @@ struct WheelPreciseState {
 constexpr WheelPreciseState WheelPreciseInit = {1, 0, 0, {}};
 
 enum WheelConvertVerdict : int {
-    WCV_LEAVE,     // no conversion: the message goes on unchanged
-    WCV_NULL,      // make the message WM_NULL and pass it on; nothing is sent
-    WCV_SEND,      // make it WM_NULL, pass it on, then carry out the plan
-    WCV_NEED_BAR,  // read the scroll bar (barRead, barPos, barMin), set barKnown, decide again
+    WCV_LEAVE,    // no conversion: the message goes on unchanged
+    WCV_NULL,     // make the message WM_NULL and pass it on; nothing is sent
+    WCV_SEND,     // make it WM_NULL, pass it on, then carry out the plan
+    WCV_NEED_BAR, // read the scroll bar (barRead, barPos, barMin), set barKnown, decide again
 };
 
 // Scroll codes (wParam of WM_VSCROLL and WM_HSCROLL).
@@ -44,25 +44,25 @@ constexpr uint32_t VkPrior = 0x21, VkNext = 0x22, VkEnd = 0x23, VkHome = 0x24, V
                    VkUp = 0x26, VkRight = 0x27, VkDown = 0x28;
 
 struct WheelScrollFacts {
-    uint32_t wheel;        // effective wheel word W (after Scroll Lock)
-    uint32_t globalWheel;  // the global WheelFlag (reset time of the ramp)
-    uint32_t keys;         // K: low word of the message's wParam
-    int32_t delta;         // signed high word of wParam
-    uint32_t kind;         // WM_VSCROLL or WM_HSCROLL
-    uint32_t overBar;      // 0, or the direction whose scroll bar is under the cursor
-    bool targetIsSelf;     // the target is the message window itself
-    bool removing;         // the removal flag has PM_REMOVE
-    bool targetEnabled;    // IsWindowEnabled(target)
-    uint32_t time;         // the message time
-    bool barKnown;         // asked for with WCV_NEED_BAR: GetScrollInfo of the control (SB_CTL)
-    bool barRead;          // or of the target (SB_VERT, SB_HORZ) succeeded,
+    uint32_t wheel;          // effective wheel word W (after Scroll Lock)
+    uint32_t globalWheel;    // the global WheelFlag (reset time of the ramp)
+    uint32_t keys;           // K: low word of the message's wParam
+    int32_t delta;           // signed high word of wParam
+    uint32_t kind;           // WM_VSCROLL or WM_HSCROLL
+    uint32_t overBar;        // 0, or the direction whose scroll bar is under the cursor
+    bool targetIsSelf;       // the target is the message window itself
+    bool removing;           // the removal flag has PM_REMOVE
+    bool targetEnabled;      // IsWindowEnabled(target)
+    uint32_t time;           // the message time
+    bool barKnown;           // asked for with WCV_NEED_BAR: GetScrollInfo of the control (SB_CTL)
+    bool barRead;            // or of the target (SB_VERT, SB_HORZ) succeeded,
     int32_t barPos, barMin;  // nPos and nMin
-    WheelNotchTarget target;  // where the deltas of a high-resolution wheel add up
+    WheelNotchTarget target; // where the deltas of a high-resolution wheel add up
 };
 
 struct WheelScrollPlan {
-    uint32_t code;    // scroll code, sent `repeat` times (stop at the first failed send);
-    uint32_t repeat;  // when all succeeded, SB_ENDSCROLL once more
+    uint32_t code;   // scroll code, sent `repeat` times (stop at the first failed send);
+    uint32_t repeat; // when all succeeded, SB_ENDSCROLL once more
 };
 
 // Decides the conversion of one wheel message into scroll messages: each whole notch the
@@ -73,26 +73,27 @@ WheelConvertVerdict WheelScrollDecide(const WheelScrollFacts* f, WheelPreciseSta
                                       WheelScrollPlan* plan);
 
 struct WheelKeyFacts {
-    uint32_t wheel;        // W
-    uint32_t globalWheel;  // the global WheelFlag
-    uint32_t keys;         // K
+    uint32_t wheel;       // W
+    uint32_t globalWheel; // the global WheelFlag
+    uint32_t keys;        // K
     int32_t delta;
-    bool vertical;      // the direction decided for the cursor keys
-    uint32_t overBar;   // V
-    bool removing;      // PM_REMOVE
+    bool vertical;    // the direction decided for the cursor keys
+    uint32_t overBar; // V
+    bool removing;    // PM_REMOVE
     uint32_t time;
-    WheelNotchTarget target;  // where the deltas of a high-resolution wheel add up
+    WheelNotchTarget target; // where the deltas of a high-resolution wheel add up
 };
 
 struct WheelKeyPlan {
-    uint32_t vk;      // post WM_KEYDOWN `repeat` times, then one WM_KEYUP
+    uint32_t vk; // post WM_KEYDOWN `repeat` times, then one WM_KEYUP
     uint32_t repeat;
 };
 
 // Decides the cursor keys for one wheel message: WCV_NULL or WCV_SEND (the message always
 // becomes WM_NULL); whole notches as with scroll messages. The ramp state and the rest of a
 // notch change only when the message is being removed.
-WheelConvertVerdict WheelKeyDecide(const WheelKeyFacts* f, WheelPreciseState* st, WheelKeyPlan* plan);
+WheelConvertVerdict WheelKeyDecide(const WheelKeyFacts* f, WheelPreciseState* st,
+                                   WheelKeyPlan* plan);
 
 // lParam of the posted key messages from MapVirtualKeyW(vk, 0): repeat 1, extended key.
 uint32_t WheelKeyDownLParam(uint32_t scan);
@@ -105,7 +106,9 @@ uint32_t WheelApplyScrollLock(uint32_t wheel, uint32_t globalWheel, bool scrollL
                               bool lwinDown, uint32_t* keyWord);
 
 // Whether the word asks for any conversion at all.
-constexpr bool WheelWantsConversion(uint32_t wheel) { return (wheel & 0xF0) != 0; }
+constexpr bool WheelWantsConversion(uint32_t wheel) {
+    return (wheel & 0xF0) != 0;
+}
 
 // The kind chosen by the modifier keys when the cursor is not over a scroll bar: WM_HSCROLL for
 // Shift alone with ShiftWheelToHScroll, WM_VSCROLL for no modifier with WheelToVScroll, else 0.
@@ -114,8 +117,8 @@ uint32_t WheelScrollKindForKeys(uint32_t wheel, uint32_t keys);
 
 // The cursor-key direction (DirVert, DirHorz or 0) and the over-bar indicator, from the client
 // rectangle of the message window in screen coordinates and SM_CXVSCROLL, SM_CYHSCROLL.
-uint32_t WheelKeyDirection(uint32_t wheel, uint32_t keys, const KRect* client, int32_t x,
-                           int32_t y, int32_t cxVScroll, int32_t cyHScroll, uint32_t* overBar);
+uint32_t WheelKeyDirection(uint32_t wheel, uint32_t keys, const KRect* client, int32_t x, int32_t y,
+                           int32_t cxVScroll, int32_t cyHScroll, uint32_t* overBar);
 
 // Scroll-bar controls recognised by class: the direction of the bar (DirHorz, DirVert) when it is
 // one and matches `wanted` (0: any), else 0. `cls` is read into 32 units, style is the window's.

@@ -9,9 +9,15 @@
 
 namespace {
 
-constexpr uint32_t Lines(uint32_t n) { return n << 16; }
-constexpr uint32_t Columns(uint32_t n) { return n << 20; }
-constexpr uint32_t Reset(uint32_t tenths) { return tenths << 24; }
+constexpr uint32_t Lines(uint32_t n) {
+    return n << 16;
+}
+constexpr uint32_t Columns(uint32_t n) {
+    return n << 20;
+}
+constexpr uint32_t Reset(uint32_t tenths) {
+    return tenths << 24;
+}
 
 // A ramp state in the middle of a series.
 WheelPreciseState RampAt(uint32_t count, uint32_t time, uint32_t code) {
@@ -90,7 +96,7 @@ TEST(WheelConvert, PeekWithoutRemovalConvertsNothing) {
     EXPECT_EQ(SbLineUp, st.lastCode);
 
     f.removing = true;
-    f.targetEnabled = false;  // a disabled target gets nothing either
+    f.targetEnabled = false; // a disabled target gets nothing either
     EXPECT_EQ(WCV_NULL, Decide(f, &st).verdict);
     EXPECT_EQ(4u, st.lastCount);
 }
@@ -112,7 +118,8 @@ TEST(WheelConvert, PageScrolling) {
     };
     for (const Case& c : cases) {
         WheelPreciseState st = WheelPreciseInit;
-        Result r = Decide(Vertical(WheelToVScroll | Lines(15), c.delta), &st, c.barRead, c.pos, c.min);
+        Result r =
+            Decide(Vertical(WheelToVScroll | Lines(15), c.delta), &st, c.barRead, c.pos, c.min);
         EXPECT_EQ(WCV_SEND, r.verdict) << c.what;
         EXPECT_EQ(c.code, r.code) << c.what;
         EXPECT_EQ(c.repeat, r.repeat) << c.what;
@@ -142,7 +149,7 @@ TEST(WheelConvert, CountAndToggles) {
         uint32_t keys;
         uint32_t overBar;
         bool self;
-        uint32_t code, repeat;  // for a turn towards the user
+        uint32_t code, repeat; // for a turn towards the user
     } cases[] = {
         {"Ctrl pages with CtrlPageScroll", WheelToVScroll | CtrlPageScroll | Lines(3), MsgVScroll,
          MkControl, 0, true, SbPageDown, 1},
@@ -168,8 +175,9 @@ TEST(WheelConvert, CountAndToggles) {
          MkShift, DirVert, false, SbPageDown, 1},
         {"own bar without WheelToVScroll: plain gives lines", VScrollBarDetect | Lines(3),
          MsgVScroll, 0, DirVert, true, SbLineDown, 3},
-        {"over a bar Ctrl toggles once, not again for CtrlPageScroll", VScrollBarDetect | CtrlPageScroll | Lines(3),
-         MsgVScroll, MkControl, DirVert, false, SbPageDown, 1},
+        {"over a bar Ctrl toggles once, not again for CtrlPageScroll",
+         VScrollBarDetect | CtrlPageScroll | Lines(3), MsgVScroll, MkControl, DirVert, false,
+         SbPageDown, 1},
         {"horizontal columns", ShiftWheelToHScroll | Columns(4) | Lines(2), MsgHScroll, MkShift, 0,
          true, SbLineDown, 4},
         {"horizontal bar: Shift pages", HScrollBarDetect | Columns(4), MsgHScroll, MkShift, DirHorz,
@@ -200,15 +208,18 @@ TEST(WheelConvert, CountAndToggles) {
 TEST(WheelConvert, ScrollLockPages) {
     uint32_t key = MkShift;
     // Even a rule word without vertical conversion pages while Scroll Lock is on.
-    uint32_t w = WheelApplyScrollLock(CursorKeyScroll | Lines(3), ScrollLockPage, true, false, &key);
+    uint32_t w =
+        WheelApplyScrollLock(CursorKeyScroll | Lines(3), ScrollLockPage, true, false, &key);
     EXPECT_EQ(CursorKeyScroll | WheelToVScroll | Lines(15) | Columns(15), w);
     EXPECT_EQ(MkShift | 0x100u, key);
     EXPECT_TRUE(WheelWantsConversion(w));
-    Result r = Decide(Vertical(WheelApplyScrollLock(0, ScrollLockPage, true, false, nullptr), -120));
+    Result r =
+        Decide(Vertical(WheelApplyScrollLock(0, ScrollLockPage, true, false, nullptr), -120));
     EXPECT_EQ(SbPageDown, r.code);
 
     key = 0;
-    EXPECT_EQ(Lines(3), WheelApplyScrollLock(Lines(3), ScrollLockPage, true, true, &key));  // left Win
+    EXPECT_EQ(Lines(3),
+              WheelApplyScrollLock(Lines(3), ScrollLockPage, true, true, &key)); // left Win
     EXPECT_EQ(Lines(3), WheelApplyScrollLock(Lines(3), ScrollLockPage, false, false, &key));
     EXPECT_EQ(Lines(3), WheelApplyScrollLock(Lines(3), 0, true, false, &key));
     EXPECT_EQ(0u, key);
@@ -230,9 +241,9 @@ TEST(WheelConvert, PreciseRamp) {
     for (uint32_t i = 0; i < 6; ++i)
         got.push_back(turn(50000 + i * 100, -120, g));
     EXPECT_EQ((std::vector<uint32_t>{1, 2, 3, 4, 5, 5}), got);
-    EXPECT_EQ(1u, turn(50500 + 301, -120, g));  // a pause over the reset time
-    EXPECT_EQ(2u, turn(50801 + 300, -120, g));  // exactly the reset time is not over it
-    EXPECT_EQ(1u, turn(51200, 120, g));         // the other direction
+    EXPECT_EQ(1u, turn(50500 + 301, -120, g)); // a pause over the reset time
+    EXPECT_EQ(2u, turn(50801 + 300, -120, g)); // exactly the reset time is not over it
+    EXPECT_EQ(1u, turn(51200, 120, g));        // the other direction
     EXPECT_EQ(2u, turn(51300, 120, g));
     // The reset time comes from the global word; 0 there means no ramp.
     EXPECT_EQ(5u, turn(51400, 120, 0));
@@ -251,7 +262,7 @@ TEST(WheelConvert, PreciseRampAcrossTheTickWrap) {
     WheelScrollFacts f = Vertical(wheel, -120);
     f.time = 0xFFFFFF00u;
     EXPECT_EQ(1u, Decide(f, &st).repeat);
-    f.time = 0x10;  // 272 ms later
+    f.time = 0x10; // 272 ms later
     EXPECT_EQ(2u, Decide(f, &st).repeat);
     EXPECT_EQ(0x10u, st.lastTime);
     EXPECT_EQ(SbLineDown, st.lastCode);
@@ -280,8 +291,9 @@ struct KeyResult {
     uint32_t repeat;
 };
 
-KeyResult Keys(uint32_t wheel, bool vertical, int32_t delta, uint32_t keys = 0, uint32_t overBar = 0,
-               WheelPreciseState* st = nullptr, uint32_t time = 10000, bool removing = true) {
+KeyResult Keys(uint32_t wheel, bool vertical, int32_t delta, uint32_t keys = 0,
+               uint32_t overBar = 0, WheelPreciseState* st = nullptr, uint32_t time = 10000,
+               bool removing = true) {
     WheelPreciseState local = WheelPreciseInit;
     WheelKeyFacts f = {};
     f.wheel = wheel | CursorKeyScroll;
@@ -318,7 +330,8 @@ TEST(WheelConvert, CursorKeys) {
          MkMButton, DirVert, VkEnd, 1},
         {"over the bar: Shift pages", VScrollBarDetect | Lines(3), true, -120, MkShift, DirVert,
          VkNext, 1},
-        {"over the bar: plain lines", VScrollBarDetect | Lines(3), true, -120, 0, DirVert, VkDown, 3},
+        {"over the bar: plain lines", VScrollBarDetect | Lines(3), true, -120, 0, DirVert, VkDown,
+         3},
         {"horizontal, away from the user", ShiftWheelToHScroll | Columns(4), false, 120, MkShift, 0,
          VkLeft, 4},
         {"horizontal, towards the user", ShiftWheelToHScroll | Columns(4), false, -120, MkShift, 0,
@@ -367,12 +380,12 @@ TEST(WheelConvert, CursorKeysRamp) {
         got.push_back(Keys(wheel, true, -120, 0, 0, &st, 7000 + i * 150).repeat);
     EXPECT_EQ((std::vector<uint32_t>{1, 2, 3, 4, 4}), got);
     EXPECT_EQ(VkDown, st.lastCode);
-    EXPECT_EQ(1u, Keys(wheel, true, 120, 0, 0, &st, 7800).repeat);  // other key
-    EXPECT_EQ(1u, Keys(wheel, true, 120, 0, 0, &st, 8100).repeat);  // 300 ms > 200 ms
+    EXPECT_EQ(1u, Keys(wheel, true, 120, 0, 0, &st, 7800).repeat); // other key
+    EXPECT_EQ(1u, Keys(wheel, true, 120, 0, 0, &st, 8100).repeat); // 300 ms > 200 ms
 }
 
 TEST(WheelConvert, KeyMessageParameters) {
-    EXPECT_EQ(0x01500001u, WheelKeyDownLParam(0x50));  // VK_DOWN's scan code
+    EXPECT_EQ(0x01500001u, WheelKeyDownLParam(0x50)); // VK_DOWN's scan code
     EXPECT_EQ(0xC1500001u, WheelKeyUpLParam(0x50));
     EXPECT_EQ(0x01000001u, WheelKeyDownLParam(0));
 }
@@ -398,7 +411,7 @@ TEST(WheelConvert, ScrollKindByModifiers) {
 }
 
 TEST(WheelConvert, CursorKeyDirection) {
-    const KRect rc = {100, 100, 500, 400};  // cx 17, cy 17
+    const KRect rc = {100, 100, 500, 400}; // cx 17, cy 17
     struct Case {
         const char* what;
         uint32_t wheel, keys;
@@ -437,11 +450,11 @@ TEST(WheelConvert, ScrollBarClasses) {
         {u"TScrollBar", 1, DirHorz, 0},
         {u"ScrollBar2", 1, 0, 0},
         {u"ScrollBa", 1, 0, 0},
-        {u"ScrollBar", 0x8, 0, 0},   // size box
-        {u"ScrollBar", 0x11, 0, 0},  // size grip
+        {u"ScrollBar", 0x8, 0, 0},  // size box
+        {u"ScrollBar", 0x11, 0, 0}, // size grip
         {u"WindowsForms10.SCROLLBAR.app.0.141b42a_r9_ad1", 1, 0, DirVert},
         {u"windowsforms10.scrollbar.APP.0", 0, DirHorz | DirVert, DirHorz},
-        {u"WindowsForms10.SCROLLBAR.app", 1, 0, 0},  // the prefix alone is not enough
+        {u"WindowsForms10.SCROLLBAR.app", 1, 0, 0}, // the prefix alone is not enough
         {u"NUIScrollbar", 1, 0, 0},
     };
     for (const Case& c : cases) {
@@ -458,7 +471,7 @@ TEST(WheelConvert, ScrollBarClasses) {
 }
 
 TEST(WheelConvert, ScrollBarNearTheWindow) {
-    const KRect ref = {100, 100, 300, 300};  // the message window; bars are 17 thick
+    const KRect ref = {100, 100, 300, 300}; // the message window; bars are 17 thick
     struct Case {
         const char* what;
         KRect bar;
@@ -495,7 +508,8 @@ TEST(WheelConvert, ScrollBarNearTheWindow) {
     // The far edges of the coordinate range do not overflow.
     const KRect huge = {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
     EXPECT_TRUE(WheelBarNearTake(&huge, true, &huge, DirVert, 0, 0, INT32_MAX, INT32_MAX, nullptr));
-    EXPECT_TRUE(WheelBarNearTake(&huge, false, &huge, DirHorz, 0, 0, INT32_MAX, INT32_MAX, nullptr));
+    EXPECT_TRUE(
+        WheelBarNearTake(&huge, false, &huge, DirHorz, 0, 0, INT32_MAX, INT32_MAX, nullptr));
 }
 
 // Four deltas of 30 scroll as one notch; the first three only swallow the message.
@@ -600,4 +614,4 @@ TEST(WheelConvert, CachedDecisionNearThePoint) {
     EXPECT_FALSE(WheelCacheNear(INT32_MIN, 0, INT32_MAX, 0));
 }
 
-}  // namespace
+} // namespace

@@ -26,5 +26,5 @@ constexpr uint32_t MsgMouseWheel = 0x020A;
 constexpr uint32_t MsgMouseHWheel = 0x020E;
 
 // Scroll directions, expressed with the window-style bits.
-constexpr uint32_t DirHorz = 0x00100000;  // WS_HSCROLL
-constexpr uint32_t DirVert = 0x00200000;  // WS_VSCROLL
+constexpr uint32_t DirHorz = 0x00100000; // WS_HSCROLL
+constexpr uint32_t DirVert = 0x00200000; // WS_VSCROLL

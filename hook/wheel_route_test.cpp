@@ -10,16 +10,18 @@
 
 namespace {
 
-WheelWnd Wnd(uintptr_t id) { return reinterpret_cast<WheelWnd>(id); }
+WheelWnd Wnd(uintptr_t id) {
+    return reinterpret_cast<WheelWnd>(id);
+}
 
 // Windows of the scenes below. Process A has the focus; the cursor is over process B.
-const WheelWnd kFocusA = Wnd(0x110);     // the focused child of A's top-level window
-const WheelWnd kFocusATop = Wnd(0x100);  // A's top-level window, the foreground window
-const WheelWnd kUnderB = Wnd(0x210);     // child of B's top-level window, under the cursor
+const WheelWnd kFocusA = Wnd(0x110);    // the focused child of A's top-level window
+const WheelWnd kFocusATop = Wnd(0x100); // A's top-level window, the foreground window
+const WheelWnd kUnderB = Wnd(0x210);    // child of B's top-level window, under the cursor
 const WheelWnd kUnderBTop = Wnd(0x200);
-const WheelWnd kBehind = Wnd(0x310);  // the window beneath B's window at the point
+const WheelWnd kBehind = Wnd(0x310); // the window beneath B's window at the point
 const WheelWnd kBehindTop = Wnd(0x300);
-const WheelWnd kMdiChild = Wnd(0x220);  // an MDI child of B that holds kUnderB
+const WheelWnd kMdiChild = Wnd(0x220); // an MDI child of B that holds kUnderB
 
 constexpr uint32_t kWheelMsgG = WheelToPoint;
 
@@ -42,13 +44,12 @@ struct Scene {
 };
 
 struct Outcome {
-    std::vector<WheelRouteStep> steps;  // every step but the last
+    std::vector<WheelRouteStep> steps; // every step but the last
     WheelRouteOp final = WRO_PASS;
 
     const WheelRouteStep* Find(WheelRouteOp op) const {
         for (const WheelRouteStep& s : steps)
-            if (s.op == op)
-                return &s;
+            if (s.op == op) return &s;
         return nullptr;
     }
     bool Has(WheelRouteOp op) const { return Find(op) != nullptr; }
@@ -257,7 +258,7 @@ TEST(WheelRoute, ActivationNeedsTheBitInBothWords) {
     Scene s = BasicScene(kWheelMsgG | WheelActivate);
     s.facts.mapFlags = MapWheelRulesOn;
     s.ruleFlags = 1;
-    s.ruleValue = WheelToPoint;  // the rule does not allow activation
+    s.ruleValue = WheelToPoint; // the rule does not allow activation
     Outcome o = Play(s);
     EXPECT_FALSE(o.Has(WRO_ACTIVATE));
     EXPECT_TRUE(o.Has(WRO_POST));
@@ -265,7 +266,7 @@ TEST(WheelRoute, ActivationNeedsTheBitInBothWords) {
     Scene s2 = BasicScene(kWheelMsgG);
     s2.facts.mapFlags = MapWheelRulesOn;
     s2.ruleFlags = 1;
-    s2.ruleValue = WheelToPoint | WheelActivate;  // the global word does not
+    s2.ruleValue = WheelToPoint | WheelActivate; // the global word does not
     EXPECT_FALSE(Play(s2).Has(WRO_ACTIVATE));
 }
 
@@ -286,7 +287,7 @@ TEST(WheelRoute, ActivationClassTable) {
         {u"ComboLBox", u"Notepad", 0},
         {u"combolbox", u"Notepad", 0},
         {u"ComboLBox2", u"Notepad", 1},
-        {u"Edit", u"ComboLBox", 1},  // only the window itself is tested for ComboLBox
+        {u"Edit", u"ComboLBox", 1}, // only the window itself is tested for ComboLBox
         {u"Edit", u"Auto-Suggest Dropdown", 0},
         {u"Edit", u"DROPDOWN", 0},
         {u"Edit", u"DropDown ", 1},
@@ -347,7 +348,7 @@ TEST(WheelRoute, RaiseFeatureLeavesCaptionsToTheMainProgram) {
     struct Case {
         int32_t hit;
         bool activates;
-    } cases[] = {{1, true}, {2, false}, {4, true}, {5, true}, {6, true}, {7, true},
+    } cases[] = {{1, true},  {2, false},  {4, true},   {5, true},  {6, true},  {7, true},
                  {3, false}, {12, false}, {18, false}, {0, false}, {-1, false}};
     for (const Case& c : cases) {
         Scene s = BasicScene(kWheelMsgG | WheelActivate);
@@ -390,7 +391,7 @@ TEST(WheelRoute, PassThroughRuleSendsToTheWindowBeneath) {
 }
 
 TEST(WheelRoute, PassThroughIsDecidedOnlyWhenSomethingUsesIt) {
-    Scene s = BasicScene(0);  // nothing global: neither activation nor re-posting
+    Scene s = BasicScene(0); // nothing global: neither activation nor re-posting
     s.facts.mapFlags = MapWheelRulesOn;
     s.ruleFlags = 1;
     s.ruleValue = WheelPassThrough;
@@ -407,9 +408,9 @@ TEST(WheelRoute, RuleWordReplacesTheGlobalWord) {
         bool posted;
     } cases[] = {
         {1, WheelToPoint, true},
-        {1, 0, false},                // an active rule without re-posting
-        {0, 0, true},                 // a match that is not in use: the global word applies
-        {0x400, 0, true},             // flags without bit 0 likewise
+        {1, 0, false},    // an active rule without re-posting
+        {0, 0, true},     // a match that is not in use: the global word applies
+        {0x400, 0, true}, // flags without bit 0 likewise
         {0x401, WheelToPoint, true},
         {0, WheelToPoint, true},
     };
@@ -427,13 +428,13 @@ TEST(WheelRoute, RuleWordReplacesTheGlobalWord) {
 
 TEST(WheelRoute, RulesAreNotLookedUpWhileOff) {
     Scene s = BasicScene(kWheelMsgG);
-    s.facts.mapFlags = 0x10000 | 5;  // image present, rules off
+    s.facts.mapFlags = 0x10000 | 5; // image present, rules off
     EXPECT_FALSE(Play(s).Has(WRO_ASK_RULE));
 }
 
 TEST(WheelRoute, GlobalBit8IsMdiActivationNotFocus) {
     Scene s = BasicScene(kWheelMsgG | WheelActivateMdi);
-    s.facts.fore = kUnderBTop;  // the window under the cursor is in the foreground
+    s.facts.fore = kUnderBTop; // the window under the cursor is in the foreground
     s.focus = kFocusA;
     Outcome o = Play(s);
     EXPECT_FALSE(o.Has(WRO_ASK_FOCUS));
@@ -452,10 +453,10 @@ TEST(WheelRoute, FocusRuleFocusesTheWindowOfTheForegroundWindow) {
     EXPECT_EQ(kUnderB, o.Find(WRO_SET_FOCUS)->wnd);
     EXPECT_TRUE(o.Has(WRO_POST));
 
-    s.focus = kUnderB;  // already focused
+    s.focus = kUnderB; // already focused
     EXPECT_FALSE(Play(s).Has(WRO_SET_FOCUS));
 
-    s.facts.fore = kFocusATop;  // a background window is not focused
+    s.facts.fore = kFocusATop; // a background window is not focused
     s.focus = Wnd(0x250);
     Outcome o2 = Play(s);
     EXPECT_FALSE(o2.Has(WRO_ASK_FOCUS));
@@ -535,7 +536,7 @@ TEST(WheelRoute, ShiftWheelBecomesHorizontalWheel) {
     s.ruleFlags = 1;
     s.ruleValue = WheelToPoint | ShiftWheelToHWheel;
     s.facts.keys = MkShift;
-    s.facts.delta = 120;  // away from the user
+    s.facts.delta = 120; // away from the user
     Outcome o = Play(s);
     const WheelRouteStep* post = o.Find(WRO_POST);
     ASSERT_NE(nullptr, post);
@@ -599,11 +600,10 @@ TEST(WheelRoute, Wow64CheckLeavesOtherBitnessAlone) {
         int32_t under, self;
         bool leftAlone;
     } cases[] = {
-        {true, 1, 0, true},    // a 32-bit process
-        {true, 0, 0, false},   // the same bitness
-        {true, -1, 0, true},   // failure codes are compared as they are
-        {true, -1, -1, false},
-        {false, 1, 0, false},  // our own process is never of another bitness
+        {true, 1, 0, true},                          // a 32-bit process
+        {true, 0, 0, false},                         // the same bitness
+        {true, -1, 0, true},                         // failure codes are compared as they are
+        {true, -1, -1, false}, {false, 1, 0, false}, // our own process is never of another bitness
     };
     for (const Case& c : cases) {
         Scene s = BasicScene(kWheelMsgG | Wow64Check);
@@ -633,14 +633,18 @@ TEST(WheelRoute, ReportEncoding) {
         uint32_t keys;
         uint32_t high;
     } cases[] = {
-        {MsgMouseWheel, 120, 0, 0x0078},     {MsgMouseWheel, 240, 0, 0x0078},
-        {MsgMouseWheel, -360, 0, 0x0088},    {MsgMouseWheel, -120, MkShift, 0x0488},
+        {MsgMouseWheel, 120, 0, 0x0078},
+        {MsgMouseWheel, 240, 0, 0x0078},
+        {MsgMouseWheel, -360, 0, 0x0088},
+        {MsgMouseWheel, -120, MkShift, 0x0488},
         {MsgMouseHWheel, 30, MkControl | MkMButton, 0x181E},
         {MsgMouseWheel, -1, MkXButton2, 0x40FF},
-        {MsgMouseWheel, 32767, 0x7F, 0x7F78}, {MsgMouseWheel, -32768, 0, 0x0088},
+        {MsgMouseWheel, 32767, 0x7F, 0x7F78},
+        {MsgMouseWheel, -32768, 0, 0x0088},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(static_cast<uintptr_t>(c.msg | (c.high << 16)), WheelReportWParam(c.msg, c.delta, c.keys))
+        EXPECT_EQ(static_cast<uintptr_t>(c.msg | (c.high << 16)),
+                  WheelReportWParam(c.msg, c.delta, c.keys))
             << c.delta;
     }
     // The report carries the delta of the incoming message.
@@ -651,22 +655,24 @@ TEST(WheelRoute, ReportEncoding) {
 
 TEST(WheelRoute, PointIsPackedFromTheLow16BitsOfEachCoordinate) {
     EXPECT_EQ(static_cast<intptr_t>(0x012C0190), WheelPackPoint(400, 300));
-    EXPECT_EQ(static_cast<intptr_t>(0xFFF6FFFFu), WheelPackPoint(-1, -10));  // left and above the primary screen
+    EXPECT_EQ(static_cast<intptr_t>(0xFFF6FFFFu),
+              WheelPackPoint(-1, -10)); // left and above the primary screen
     EXPECT_EQ(static_cast<intptr_t>(0x00000000), WheelPackPoint(0x10000, 0x20000));
 }
 
 TEST(WheelRoute, KeysFromState) {
     EXPECT_EQ(0u, WheelKeysFromState(false, false, false, false, false, false, false));
     EXPECT_EQ(0x7Fu, WheelKeysFromState(true, true, true, true, true, true, true));
-    EXPECT_EQ(MkShift | MkXButton1, WheelKeysFromState(false, false, true, false, false, true, false));
+    EXPECT_EQ(MkShift | MkXButton1,
+              WheelKeysFromState(false, false, true, false, false, true, false));
 }
 
 TEST(WheelRoute, MoveReportInterval) {
     EXPECT_FALSE(MouseMoveReportDue(0, 1000, 0));
     EXPECT_TRUE(MouseMoveReportDue(WheelRaise, 1000, 990));
     EXPECT_FALSE(MouseMoveReportDue(WheelTempAlpha, 1000, 991));
-    EXPECT_TRUE(MouseMoveReportDue(WheelRaise, 5, 0xFFFFFFFBu));  // across the tick wrap
+    EXPECT_TRUE(MouseMoveReportDue(WheelRaise, 5, 0xFFFFFFFBu)); // across the tick wrap
     EXPECT_FALSE(MouseMoveReportDue(WheelAlpha, 1000, 0));
 }
 
-}  // namespace
+} // namespace

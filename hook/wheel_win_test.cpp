@@ -39,7 +39,9 @@ constexpr DWORD kSettle = 250;
 
 using Dll = harness::HookExports;
 
-LPARAM Packed(POINT p) { return static_cast<LPARAM>(static_cast<DWORD>(MAKELONG(p.x, p.y))); }
+LPARAM Packed(POINT p) {
+    return static_cast<LPARAM>(static_cast<DWORD>(MAKELONG(p.x, p.y)));
+}
 
 // Checked from outside: the window is in front, has the focus and holds the capture.
 bool HoldsFocusAndCapture(HWND h) {
@@ -52,8 +54,7 @@ bool HoldsFocusAndCapture(HWND h) {
 std::vector<Msg> OfMsg(const std::vector<Msg>& all, UINT msg) {
     std::vector<Msg> out;
     for (const Msg& m : all)
-        if (m.msg == msg)
-            out.push_back(m);
+        if (m.msg == msg) out.push_back(m);
     return out;
 }
 
@@ -83,8 +84,7 @@ class Wheel : public ::testing::Test {
         ASSERT_EQ(dll.SetHookMouse(owner->hwnd(), kMouseId, 0), 1);
     }
     void TearDown() override {
-        if (focused)
-            a->ReleaseCapture(focused);
+        if (focused) a->ReleaseCapture(focused);
         for (auto& w : made)
             w.first->Destroy(w.second);
         made.clear();
@@ -98,13 +98,11 @@ class Wheel : public ::testing::Test {
     // does that a little after the window appears) would take the focus and the capture away.
     HWND Make(Probe* p, WindowParams s) {
         const bool show = (s.style & WS_VISIBLE) && !(s.style & WS_CHILD);
-        if (show)
-            s.style &= ~WS_VISIBLE;
+        if (show) s.style &= ~WS_VISIBLE;
         HWND h = p->Create(s);
         if (h) {
             made.emplace_back(p, h);
-            if (show)
-                p->Show(h, SW_SHOWNOACTIVATE);
+            if (show) p->Show(h, SW_SHOWNOACTIVATE);
         }
         return h;
     }
@@ -145,16 +143,13 @@ class Wheel : public ::testing::Test {
         bool ok = WaitUntil(
             [&] {
                 for (size_t i = from; i < owner->records().size(); ++i)
-                    if (owner->records()[i].msg == kGetMsgId)
-                        return true;
+                    if (owner->records()[i].msg == kGetMsgId) return true;
                 return false;
             },
             kWait);
-        if (!ok)
-            return -1;
+        if (!ok) return -1;
         for (size_t i = from; i < owner->records().size(); ++i)
-            if (owner->records()[i].msg == kGetMsgId)
-                return static_cast<int>(i);
+            if (owner->records()[i].msg == kGetMsgId) return static_cast<int>(i);
         return -1;
     }
 
@@ -191,8 +186,7 @@ TEST_F(Wheel, TurnGoesToTheWindowUnderTheCursorOfAnotherProcess) {
         ASSERT_TRUE(WheelHere(-WHEEL_DELTA));
         ASSERT_TRUE(Release(VK_SHIFT));
         ASSERT_TRUE(b->WaitMessage(wb, WM_MOUSEWHEEL, kWait, &got, mb));
-        if (LOWORD(got.wParam) == MK_SHIFT)
-            break;
+        if (LOWORD(got.wParam) == MK_SHIFT) break;
         WaitReport(reports);
     }
     EXPECT_EQ(static_cast<short>(HIWORD(got.wParam)), -WHEEL_DELTA);
@@ -285,7 +279,9 @@ TEST_F(Wheel, FirstTurnActivatesAndRaisesAnOrdinaryWindow) {
     const int64_t ma = a->Mark(), mb = b->Mark();
     ASSERT_TRUE(harness::Wheel(pt.x, pt.y, -WHEEL_DELTA));
     EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == wb; }, kWait)) << "activated";
-    EXPECT_TRUE(WaitUntil([&] { return GetTopWindow(nullptr) == wb || GetWindow(wb, GW_HWNDPREV) == nullptr; }, kWait))
+    EXPECT_TRUE(WaitUntil(
+        [&] { return GetTopWindow(nullptr) == wb || GetWindow(wb, GW_HWNDPREV) == nullptr; },
+        kWait))
         << "raised";
     EXPECT_TRUE(b->NoMessage(wb, WM_MOUSEWHEEL, mb, kSettle)) << "the activating turn is consumed";
     EXPECT_TRUE(a->NoMessage(fa, WM_MOUSEWHEEL, ma, 0));
@@ -299,10 +295,11 @@ TEST_F(Wheel, FirstTurnActivatesAndRaisesAnOrdinaryWindow) {
 TEST_F(Wheel, WithRaiseOnlyTheClientAreaActivates) {
     struct Case {
         const char* name;
-        int dy;  // from the window's top edge
+        int dy; // from the window's top edge
         bool activates;
-    } const cases[] = {{"caption", GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2, false},
-                       {"client", 150, true}};
+    } const cases[] = {
+        {"caption", GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2, false},
+        {"client", 150, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         dll.SetHookFlag(WheelRaise, WheelToPoint | WheelActivate, 0, 0);
@@ -372,7 +369,7 @@ struct ScrollCase {
     const char* name;
     uint32_t wheel;
     int delta;
-    std::vector<int> codes;  // WM_VSCROLL codes the window receives; empty: the wheel itself
+    std::vector<int> codes; // WM_VSCROLL codes the window receives; empty: the wheel itself
 };
 
 class WheelScroll : public Wheel, public ::testing::WithParamInterface<ScrollCase> {};
@@ -398,7 +395,8 @@ TEST_P(WheelScroll, OverAWindowWithVerticalBar) {
         EXPECT_TRUE(b->NoMessage(wb, WM_VSCROLL, mb, kSettle));
         return;
     }
-    ASSERT_TRUE(WaitUntil([&] { return OfMsg(b->Messages(mb, wb), WM_VSCROLL).size() >= c.codes.size(); }, kWait));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return OfMsg(b->Messages(mb, wb), WM_VSCROLL).size() >= c.codes.size(); }, kWait));
     EXPECT_TRUE(b->NoMessage(wb, WM_VSCROLL, b->Mark(), kSettle));
     std::vector<int> codes;
     for (const Msg& m : OfMsg(b->Messages(mb, wb), WM_VSCROLL)) {
@@ -409,22 +407,32 @@ TEST_P(WheelScroll, OverAWindowWithVerticalBar) {
     EXPECT_TRUE(OfMsg(b->Messages(mb, wb), WM_MOUSEWHEEL).empty());
 }
 
-constexpr uint32_t Lines(uint32_t n) { return n << 16; }
+constexpr uint32_t Lines(uint32_t n) {
+    return n << 16;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WheelScroll,
-    ::testing::Values(
-        ScrollCase{"ThreeLinesDown", WheelToPoint | WheelToVScroll | Lines(3), -WHEEL_DELTA,
-                   {SB_LINEDOWN, SB_LINEDOWN, SB_LINEDOWN, SB_ENDSCROLL}},
-        ScrollCase{"TwoLinesUp", WheelToPoint | WheelToVScroll | Lines(2), WHEEL_DELTA,
-                   {SB_LINEUP, SB_LINEUP, SB_ENDSCROLL}},
-        ScrollCase{"PageDown", WheelToPoint | WheelToVScroll | Lines(15), -WHEEL_DELTA,
-                   {SB_PAGEDOWN, SB_ENDSCROLL}},
-        ScrollCase{"TwoNotchesAtOnce", WheelToPoint | WheelToVScroll | Lines(3), -2 * WHEEL_DELTA,
-                   {SB_LINEDOWN, SB_LINEDOWN, SB_LINEDOWN, SB_LINEDOWN, SB_LINEDOWN, SB_LINEDOWN,
-                    SB_ENDSCROLL}},
-        ScrollCase{"NoLinesPassesTheWheel", WheelToPoint | WheelToVScroll, -WHEEL_DELTA, {}},
-        ScrollCase{"NoConversionBit", WheelToPoint | Lines(3), -WHEEL_DELTA, {}}),
+    ::testing::Values(ScrollCase{"ThreeLinesDown",
+                                 WheelToPoint | WheelToVScroll | Lines(3),
+                                 -WHEEL_DELTA,
+                                 {SB_LINEDOWN, SB_LINEDOWN, SB_LINEDOWN, SB_ENDSCROLL}},
+                      ScrollCase{"TwoLinesUp",
+                                 WheelToPoint | WheelToVScroll | Lines(2),
+                                 WHEEL_DELTA,
+                                 {SB_LINEUP, SB_LINEUP, SB_ENDSCROLL}},
+                      ScrollCase{"PageDown",
+                                 WheelToPoint | WheelToVScroll | Lines(15),
+                                 -WHEEL_DELTA,
+                                 {SB_PAGEDOWN, SB_ENDSCROLL}},
+                      ScrollCase{"TwoNotchesAtOnce",
+                                 WheelToPoint | WheelToVScroll | Lines(3),
+                                 -2 * WHEEL_DELTA,
+                                 {SB_LINEDOWN, SB_LINEDOWN, SB_LINEDOWN, SB_LINEDOWN, SB_LINEDOWN,
+                                  SB_LINEDOWN, SB_ENDSCROLL}},
+                      ScrollCase{
+                          "NoLinesPassesTheWheel", WheelToPoint | WheelToVScroll, -WHEEL_DELTA, {}},
+                      ScrollCase{"NoConversionBit", WheelToPoint | Lines(3), -WHEEL_DELTA, {}}),
     [](const ::testing::TestParamInfo<ScrollCase>& i) { return std::string(i.param.name); });
 
 // A high-resolution wheel (touchpad, free-spinning wheel) sends a quarter notch per event: four
@@ -528,7 +536,8 @@ TEST_F(Wheel, CursorKeysInsteadOfScrollMessages) {
     ASSERT_EQ(downs.size(), 3u);
     for (const Msg& m : downs) {
         EXPECT_EQ(m.wParam, static_cast<WPARAM>(VK_UP));
-        EXPECT_EQ(static_cast<uint32_t>(m.lParam) & 0x1FF0000u, 0x1000000u | (MapVirtualKeyW(VK_UP, 0) << 16));
+        EXPECT_EQ(static_cast<uint32_t>(m.lParam) & 0x1FF0000u,
+                  0x1000000u | (MapVirtualKeyW(VK_UP, 0) << 16));
     }
     EXPECT_TRUE(OfMsg(b->Messages(mb, wb), WM_MOUSEWHEEL).empty());
 }
@@ -577,7 +586,8 @@ TEST_F(Wheel, DesktopIconViewLosesCtrlWhileDesktopVolumeIsOn) {
             ASSERT_TRUE(b->WaitMessage(icons, WM_MOUSEWHEEL, kWait, &got, mb));
             const int r = WaitReport(reports);
             ASSERT_GE(r, 0) << "wheel report to the owner";
-            held = static_cast<uint32_t>(owner->records()[static_cast<size_t>(r)].wParam >> 24) & 0xFF;
+            held =
+                static_cast<uint32_t>(owner->records()[static_cast<size_t>(r)].wParam >> 24) & 0xFF;
             // Where Ctrl must be stripped, only a turn that had it counts; where it must stay,
             // a turn that shows it is enough.
             if (c.mainFlag & DesktopVolume) {
@@ -587,8 +597,7 @@ TEST_F(Wheel, DesktopIconViewLosesCtrlWhileDesktopVolumeIsOn) {
                     continue;
                 }
             }
-            if (LOWORD(got.wParam) == c.keys)
-                break;
+            if (LOWORD(got.wParam) == c.keys) break;
         }
         if (c.mainFlag & DesktopVolume) {
             ASSERT_EQ(held & (MK_SHIFT | MK_CONTROL), static_cast<uint32_t>(MK_SHIFT | MK_CONTROL))
@@ -645,8 +654,7 @@ TEST_F(Wheel, MouseMovesAreReportedOnlyForTheRaiseFeatures) {
 // exactly between posting and removing.
 struct LocalWindow {
     static LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
-        if (m == WM_VSCROLL || m == WM_MOUSEWHEEL)
-            log().push_back({m, w, l});
+        if (m == WM_VSCROLL || m == WM_MOUSEWHEEL) log().push_back({m, w, l});
         return DefWindowProcW(h, m, w, l);
     }
     static std::vector<MessageRecorder::Rec>& log() {
@@ -659,8 +667,8 @@ struct LocalWindow {
         wc.hInstance = GetModuleHandleW(nullptr);
         wc.lpszClassName = L"KeloWheelLocal";
         RegisterClassW(&wc);
-        hwnd = CreateWindowExW(0, wc.lpszClassName, L"local", WS_OVERLAPPEDWINDOW | WS_VSCROLL, 800, 100,
-                               200, 200, nullptr, nullptr, wc.hInstance, nullptr);
+        hwnd = CreateWindowExW(0, wc.lpszClassName, L"local", WS_OVERLAPPEDWINDOW | WS_VSCROLL, 800,
+                               100, 200, 200, nullptr, nullptr, wc.hInstance, nullptr);
         log().clear();
     }
     ~LocalWindow() { DestroyWindow(hwnd); }
@@ -694,7 +702,8 @@ TEST_F(Wheel, RuleByClassAppliesToItsWindowOnly) {
     const uint32_t global = WheelToPoint | WheelToVScroll | Lines(3);
     auto build = [&](uint32_t lines, unsigned counter) {
         char line[128];
-        wsprintfA(line, "0x41|0x%08X|0||-1||14|KeloWheelRuled\r\n", WheelToPoint | WheelToVScroll | Lines(lines));
+        wsprintfA(line, "0x41|0x%08X|0||-1||14|KeloWheelRuled\r\n",
+                  WheelToPoint | WheelToVScroll | Lines(lines));
         dir.Write(L"MapFlag.ini", line);
         return BuildRuleImage(dir.File(L"MapFlag.ini").c_str(), KELO_RULE_STEM_WHEEL, kRuleKey,
                               counter, nullptr);
@@ -720,9 +729,9 @@ TEST_F(Wheel, RuleByClassAppliesToItsWindowOnly) {
     auto linesFor = [&](HWND h) -> int {
         const int64_t mb = b->Mark();
         const POINT pt = CenterOf(h);
-        if (!harness::Wheel(pt.x, pt.y, -WHEEL_DELTA))
-            return -1;
-        if (!b->WaitMessage(h, WM_VSCROLL, kWait, nullptr, mb, [](const Msg& m) { return LOWORD(m.wParam) == SB_ENDSCROLL; }))
+        if (!harness::Wheel(pt.x, pt.y, -WHEEL_DELTA)) return -1;
+        if (!b->WaitMessage(h, WM_VSCROLL, kWait, nullptr, mb,
+                            [](const Msg& m) { return LOWORD(m.wParam) == SB_ENDSCROLL; }))
             return -1;
         return static_cast<int>(OfMsg(b->Messages(mb, h), WM_VSCROLL).size()) - 1;
     };
@@ -765,7 +774,7 @@ TEST_F(Wheel, RuleOnlyBitsHorizontalWheelAndKeepingTheIncomingTurn) {
     s.cls = L"KeloWheelHoriz";
     HWND horiz = Make(b, s);
     s.rect = {420, 300, 720, 500};
-    s.cls = kProbeClass;  // the focused window's class
+    s.cls = kProbeClass; // the focused window's class
     HWND same = Make(b, s);
     s.rect = {420, 540, 720, 740};
     s.cls = L"KeloWheelKeep";
@@ -787,11 +796,11 @@ TEST_F(Wheel, RuleOnlyBitsHorizontalWheelAndKeepingTheIncomingTurn) {
         ASSERT_TRUE(WheelHere(WHEEL_DELTA));
         ASSERT_TRUE(Release(VK_SHIFT));
         ASSERT_TRUE(b->WaitMessage(horiz, 0, kWait, &got, mb, isWheel));
-        if (got.msg == WM_MOUSEHWHEEL && LOWORD(got.wParam) == MK_SHIFT)
-            break;
+        if (got.msg == WM_MOUSEHWHEEL && LOWORD(got.wParam) == MK_SHIFT) break;
     }
     EXPECT_EQ(got.msg, static_cast<UINT>(WM_MOUSEHWHEEL));
-    EXPECT_EQ(static_cast<short>(HIWORD(got.wParam)), -WHEEL_DELTA) << "away from the user scrolls left";
+    EXPECT_EQ(static_cast<short>(HIWORD(got.wParam)), -WHEEL_DELTA)
+        << "away from the user scrolls left";
     EXPECT_EQ(LOWORD(got.wParam), MK_SHIFT);
     EXPECT_TRUE(OfMsg(b->Messages(mb, horiz), WM_MOUSEWHEEL).empty());
 
@@ -820,8 +829,7 @@ void* PassThroughRule(unsigned counter) {
     TestDir dir;
     char text[128];
     wsprintfA(text, "0x41|0x%08X|0||-1||13|KeloWheelOver\r\n", WheelToPoint | WheelPassThrough);
-    if (!dir.ok() || !dir.Write(L"MapFlag.ini", text))
-        return nullptr;
+    if (!dir.ok() || !dir.Write(L"MapFlag.ini", text)) return nullptr;
     return BuildRuleImage(dir.File(L"MapFlag.ini").c_str(), KELO_RULE_STEM_WHEEL, kRuleKey, counter,
                           nullptr);
 }
@@ -876,7 +884,8 @@ TEST_F(Wheel, HungTargetGetsTheTurnOnceAndHoldsNobody) {
         ASSERT_TRUE(harness::Wheel(pt.x, pt.y, -WHEEL_DELTA));
         int r = WaitReport(from);
         EXPECT_GE(r, 0);
-        EXPECT_TRUE(OfMsg(b->Messages(mb, wb), WM_MOUSEWHEEL).empty()) << "reported while the target hangs";
+        EXPECT_TRUE(OfMsg(b->Messages(mb, wb), WM_MOUSEWHEEL).empty())
+            << "reported while the target hangs";
         ASSERT_TRUE(b->WaitMessage(wb, WM_MOUSEWHEEL, 5000, nullptr, mb));
         EXPECT_TRUE(b->NoMessage(wb, WM_MOUSEWHEEL, b->Mark(), kSettle));
         EXPECT_EQ(OfMsg(b->Messages(mb, wb), WM_MOUSEWHEEL).size(), 1u) << "not doubled";
@@ -889,7 +898,7 @@ TEST_F(Wheel, HungTargetGetsTheTurnOnceAndHoldsNobody) {
     }
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -907,8 +916,7 @@ class WheelWithKelo : public ::testing::Test {
         ASSERT_TRUE(b.Start());
     }
     void TearDown() override {
-        if (kelo.ok())
-            StopKelo(kelo, kWait);
+        if (kelo.ok()) StopKelo(kelo, kWait);
         a.Stop();
         b.Stop();
     }
@@ -930,16 +938,14 @@ class WheelWithKelo : public ::testing::Test {
             s.vscroll = {SB_VERT, 0, 100, 10, 50};
         }
         HWND h = p.Create(s);
-        if (h)
-            p.Show(h, SW_SHOWNOACTIVATE);
+        if (h) p.Show(h, SW_SHOWNOACTIVATE);
         return h;
     }
     // Lines the window scrolls for one turn towards the user, routed from the focused window.
     int LinesFor(HWND h) {
         const int64_t mb = b.Mark();
         const POINT pt = CenterOf(h);
-        if (!harness::Wheel(pt.x, pt.y, -WHEEL_DELTA))
-            return -1;
+        if (!harness::Wheel(pt.x, pt.y, -WHEEL_DELTA)) return -1;
         if (!b.WaitMessage(h, WM_VSCROLL, kWait, nullptr, mb,
                            [](const Msg& m) { return LOWORD(m.wParam) == SB_ENDSCROLL; }))
             return -1;
@@ -982,7 +988,7 @@ TEST_F(WheelWithKelo, RuleFileAndItsRewrite) {
     a.ReleaseCapture(fa);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -1023,7 +1029,8 @@ TEST_F(Wheel, HungScrollBarControlIsReadWithABound) {
     HWND top = MakeTop(b, {420, 60, 720, 360});
     ASSERT_NE(top, nullptr);
     HWND view = b->CreateChild(top, {0, 0, 200, 200}, 1);
-    HWND bar = b->CreateChild(top, {200, 0, 220, 200}, 2, L"ScrollBar", WS_CHILD | WS_VISIBLE | SBS_VERT, 0, 1);
+    HWND bar = b->CreateChild(top, {200, 0, 220, 200}, 2, L"ScrollBar",
+                              WS_CHILD | WS_VISIBLE | SBS_VERT, 0, 1);
     ASSERT_TRUE(view && bar);
     ASSERT_TRUE(TakeFocus());
     ASSERT_TRUE(b->Hang(bar, 4000));
@@ -1038,4 +1045,4 @@ TEST_F(Wheel, HungScrollBarControlIsReadWithABound) {
     EXPECT_LT(took, 2000u) << "the hung bar's thread was waited for";
 }
 
-}  // namespace
+} // namespace

@@ -18,22 +18,25 @@ struct ExportSlot {
     BindRule rule;
 };
 
-#define SLOT(name, rule) {#name, offsetof(HookDll, name), rule}
+#define SLOT(name, rule)                                                                           \
+    { #name, offsetof(HookDll, name), rule }
 // In the order they are bound.
 const ExportSlot kExports[] = {
-    SLOT(SetHookFlag, Required),    SLOT(SetHookGetMsg, Required),
-    SLOT(UnHookGetMsg, Required),   SLOT(SetHookCallWnd, Required),
-    SLOT(UnHookCallWnd, Required),  SLOT(SetHookMouse, Required),
-    SLOT(UnHookMouse, Required),    SLOT(SetHookHotkey, Required),
-    SLOT(SetHookDebug, Optional),   SLOT(UnHookDebug, AfterPrevious),
-    SLOT(SetHookLLMouse, Optional), SLOT(UnHookLLMouse, AfterPrevious),
-    SLOT(GetHookBeat, Optional),    SLOT(RenewHook, AfterPrevious),
-    SLOT(SetRuleImageKeys, Optional), SLOT(GetHookInput, Optional),
+    SLOT(SetHookFlag, Required),       SLOT(SetHookGetMsg, Required),
+    SLOT(UnHookGetMsg, Required),      SLOT(SetHookCallWnd, Required),
+    SLOT(UnHookCallWnd, Required),     SLOT(SetHookMouse, Required),
+    SLOT(UnHookMouse, Required),       SLOT(SetHookHotkey, Required),
+    SLOT(SetHookDebug, Optional),      SLOT(UnHookDebug, AfterPrevious),
+    SLOT(SetHookLLMouse, Optional),    SLOT(UnHookLLMouse, AfterPrevious),
+    SLOT(GetHookBeat, Optional),       SLOT(RenewHook, AfterPrevious),
+    SLOT(SetRuleImageKeys, Optional),  SLOT(GetHookInput, Optional),
     SLOT(TakeLLMouseReport, Optional),
 };
 #undef SLOT
 
-int NoModuleName(HWND, wchar_t*, int) { return 0; }
+int NoModuleName(HWND, wchar_t*, int) {
+    return 0;
+}
 
 int OwnModuleName(HWND wnd, wchar_t* buffer, int size) {
     return GetWndProcessPathW(wnd, buffer, size);
@@ -43,8 +46,7 @@ int OwnModuleName(HWND wnd, wchar_t* buffer, int size) {
 
 HMODULE LoadHookDll(DWORD platformId, DWORD osMajor, HookDll* dll, uint32_t* version) {
     *dll = {};
-    if (platformId <= 1)
-        return nullptr;
+    if (platformId <= 1) return nullptr;
     // By its full path beside the program: a copy of another folder that is already mapped
     // into this process (a hook of another copy of the program maps it) would win the search
     // by name.
@@ -53,12 +55,10 @@ HMODULE LoadHookDll(DWORD platformId, DWORD osMajor, HookDll* dll, uint32_t* ver
     DWORD n = GetModuleFileNameW(nullptr, own, MAX_PATH);
     while (n > 0 && own[n - 1] != L'\\')
         --n;
-    if (n == 0 || n + sizeof kName / sizeof kName[0] > MAX_PATH)
-        return nullptr;
+    if (n == 0 || n + sizeof kName / sizeof kName[0] > MAX_PATH) return nullptr;
     std::memcpy(own + n, kName, sizeof kName);
     HMODULE module = LoadLibraryW(own);
-    if (!module)
-        return nullptr;
+    if (!module) return nullptr;
     if (version) {
         // The version of the copy that was actually loaded, wherever the search found it.
         wchar_t path[MAX_PATH];
@@ -69,8 +69,7 @@ HMODULE LoadHookDll(DWORD platformId, DWORD osMajor, HookDll* dll, uint32_t* ver
     FARPROC previous = nullptr;
     for (const ExportSlot& slot : kExports) {
         FARPROC proc = nullptr;
-        if (slot.rule != AfterPrevious || previous)
-            proc = GetProcAddress(module, slot.name);
+        if (slot.rule != AfterPrevious || previous) proc = GetProcAddress(module, slot.name);
         if (!proc && slot.rule == Required) {
             FreeLibrary(module);
             *dll = {};
@@ -82,8 +81,7 @@ HMODULE LoadHookDll(DWORD platformId, DWORD osMajor, HookDll* dll, uint32_t* ver
     if (osMajor < 5) {
         FARPROC query = GetProcAddress(module, "GetWndModuleNameW");
         dll->GetWndModuleName = NoModuleName;
-        if (query)
-            std::memcpy(&dll->GetWndModuleName, &query, sizeof query);
+        if (query) std::memcpy(&dll->GetWndModuleName, &query, sizeof query);
     } else {
         dll->GetWndModuleName = OwnModuleName;
     }

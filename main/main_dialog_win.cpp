@@ -50,14 +50,15 @@ struct MainWindow {
 };
 MainWindow g_main = {};
 
-bool KeyDown(int vk) { return GetKeyState(vk) < 0; }
+bool KeyDown(int vk) {
+    return GetKeyState(vk) < 0;
+}
 
 HWND FindDesktopWnd() {
     HWND wnd = FindWindowW(L"Progman", nullptr);
     if (!wnd && g_MainSettings.DesktopClassName[0])
         wnd = FindWindowW(g_MainSettings.DesktopClassName, nullptr);
-    if (!wnd)
-        wnd = ZOrderSearch(nullptr, ZBottom, WS_VISIBLE, false);
+    if (!wnd) wnd = ZOrderSearch(nullptr, ZBottom, WS_VISIBLE, false);
     return wnd;
 }
 
@@ -73,8 +74,7 @@ void TrimWorkingSet() {
     using SetSizeFn = BOOL(WINAPI*)(HANDLE, SIZE_T, SIZE_T);
     HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
     FARPROC proc = kernel ? GetProcAddress(kernel, "SetProcessWorkingSetSize") : nullptr;
-    if (!proc)
-        return;
+    if (!proc) return;
     SetSizeFn setSize;
     static_assert(sizeof setSize == sizeof proc);
     __builtin_memcpy(&setSize, &proc, sizeof proc);
@@ -87,8 +87,7 @@ void AllowHookMessages() {
     using FilterFn = BOOL(WINAPI*)(UINT, DWORD);
     HMODULE user = GetModuleHandleW(L"user32.dll");
     FARPROC proc = user ? GetProcAddress(user, "ChangeWindowMessageFilter") : nullptr;
-    if (!proc)
-        return;
+    if (!proc) return;
     FilterFn filter;
     __builtin_memcpy(&filter, &proc, sizeof proc);
     for (UINT msg : {KHM_GETMSG, KHM_CALLWND, KHM_MOUSE})
@@ -97,12 +96,13 @@ void AllowHookMessages() {
 
 void ShowStringBox(UINT id) {
     wchar_t text[128];
-    if (!LoadStringW(g_main.module, id, text, 128))
-        text[0] = 0;
+    if (!LoadStringW(g_main.module, id, text, 128)) text[0] = 0;
     MessageBoxW(g_main.wnd, text, L"Kelo64", MB_OK);
 }
 
-bool HaveDll() { return g_main.dll.module != nullptr; }
+bool HaveDll() {
+    return g_main.dll.module != nullptr;
+}
 
 void PublishFlags() {
     if (g_main.dll.SetRuleImageKeys)
@@ -151,8 +151,7 @@ const HookInstaller kMainHooks[] = {
 
 void InstallMainHooks() {
     for (const HookInstaller& h : kMainHooks)
-        if ((g_main.dll.*h.set)(g_main.wnd, h.msg, 0) > 0)
-            g_main.state |= h.bit;
+        if ((g_main.dll.*h.set)(g_main.wnd, h.msg, 0) > 0) g_main.state |= h.bit;
 }
 
 void RemoveMainHooks() {
@@ -168,13 +167,11 @@ void PublishHotkeyBlock() {
 }
 
 void StartSettings(const wchar_t* argument) {
-    if (!RunProgram(L"KSetDlg64.exe", argument))
-        MessageBeep(0);
+    if (!RunProgram(L"KSetDlg64.exe", argument)) MessageBeep(0);
 }
 
 void OnTogglePause() {
-    if (!HaveDll())
-        return;
+    if (!HaveDll()) return;
     if (g_main.state & Paused) {
         InstallMainHooks();
         OpenVolumeControl();
@@ -188,38 +185,32 @@ void OnTogglePause() {
 }
 
 void OnToggleDebugHook() {
-    if (!HaveDll() || !g_main.dll.SetHookDebug)
-        return;
+    if (!HaveDll() || !g_main.dll.SetHookDebug) return;
     if (g_main.state & DebugHookOn) {
         g_main.dll.UnHookDebug();
         g_main.state &= ~DebugHookOn;
         return;
     }
     uint32_t mask = g_MainSettings.DebugFlag & HookBlockMask;
-    if (!mask)
-        return;
+    if (!mask) return;
     DWORD thread = 0;
     if (g_MainSettings.DebugFlag & DebugHookForeOnly)
         thread = GetWindowThreadProcessId(GetForegroundWindow(), nullptr);
-    if (g_main.dll.SetHookDebug(g_main.wnd, mask, thread) > 0)
-        g_main.state |= DebugHookOn;
+    if (g_main.dll.SetHookDebug(g_main.wnd, mask, thread) > 0) g_main.state |= DebugHookOn;
 }
 
 void OnToggleButtonRemap() {
-    if (!HaveDll() || !g_main.dll.SetHookLLMouse)
-        return;
+    if (!HaveDll() || !g_main.dll.SetHookLLMouse) return;
     if (g_main.state & LLMouseHookOn) {
         // A worker that did not stop in time still runs: the command may be given again.
-        if (g_main.dll.UnHookLLMouse())
-            g_main.state &= ~LLMouseHookOn;
+        if (g_main.dll.UnHookLLMouse()) g_main.state &= ~LLMouseHookOn;
         return;
     }
     const LLBlock& block = g_MainSettings.LLBlock;
     uint32_t triggers = 0;
     for (uint32_t i = 0; i < block.SetNum && i < kBtnSetMax; ++i)
         triggers |= block.Entry[i].Trigger;
-    if (!(triggers & TrigEnabled))
-        return;
+    if (!(triggers & TrigEnabled)) return;
     if (g_main.dll.SetHookLLMouse(g_main.wnd, KHM_LLMOUSE, &block, 0) > 0)
         g_main.state |= LLMouseHookOn;
     else
@@ -229,8 +220,7 @@ void OnToggleButtonRemap() {
 // Gives a worker that misses its stop a few more chances (each waits up to 400 ms).
 bool StopButtonRemapForExit() {
     for (int i = 0; i < kRemapStopTries; ++i)
-        if (g_main.dll.UnHookLLMouse())
-            return true;
+        if (g_main.dll.UnHookLLMouse()) return true;
     return false;
 }
 
@@ -259,22 +249,18 @@ bool IsWheel(WPARAM reportWParam) {
 // program never wakes up for it. A lost hook is installed again at once, in place: the windows
 // the hooks changed stay as they are, and the remapper keeps what it holds down.
 void WatchHooks(UINT msg, WPARAM wParam) {
-    if (!HaveDll() || !g_main.dll.GetHookBeat || !g_main.dll.RenewHook)
-        return;
+    if (!HaveDll() || !g_main.dll.GetHookBeat || !g_main.dll.RenewHook) return;
     HookWatchFacts f = {};
     for (const HookInstaller& h : kMainHooks)
-        if (g_main.state & h.bit)
-            f.installed |= h.watchKind;
-    if (g_main.state & LLMouseHookOn)
-        f.installed |= HWK_LLMOUSE;
-    if (!f.installed)
-        return;
+        if (g_main.state & h.bit) f.installed |= h.watchKind;
+    if (g_main.state & LLMouseHookOn) f.installed |= HWK_LLMOUSE;
+    if (!f.installed) return;
     if (g_main.state & DebugHookOn)
         f.blocked = HookWatchBlockedKinds(g_MainSettings.DebugFlag & HookBlockMask);
     f.time = static_cast<uint32_t>(GetMessageTime());
     f.queued = !InSendMessage();
     f.getMsgBeat = g_main.dll.GetHookBeat(WH_GETMESSAGE);
-    SendMessageW(g_main.wnd, WM_NULL, 0, 0);  // past the call-window hook of this thread
+    SendMessageW(g_main.wnd, WM_NULL, 0, 0); // past the call-window hook of this thread
     f.callWndBeat = g_main.dll.GetHookBeat(WH_CALLWNDPROC);
     f.wheelMissed = msg == KHM_MOUSE && IsWheel(wParam);
     f.wheelTurn = msg == KHM_GETMSG && IsWheel(wParam);
@@ -354,19 +340,19 @@ void OnCommand(unsigned id) {
         OnToggleButtonRemap();
         break;
     case CmdWheelRules:
-        if (HaveDll())
-            ToggleRules(kWheelRules);
+        if (HaveDll()) ToggleRules(kWheelRules);
         break;
     case CmdWindowRules:
-        if (HaveDll())
-            ToggleRules(kWindowRules);
+        if (HaveDll()) ToggleRules(kWindowRules);
         break;
     default:
         break;
     }
 }
 
-HotkeyEnv Env() { return {g_main.wnd, g_main.shell.desktop, g_main.state, g_main.osMajor}; }
+HotkeyEnv Env() {
+    return {g_main.wnd, g_main.shell.desktop, g_main.state, g_main.osMajor};
+}
 
 void OnSettingsOpen() {
     if (!(g_main.state & HotkeysOff)) {
@@ -411,8 +397,7 @@ void OnSettingsSaved() {
         if (g_main.dll.SetHookLLMouse && (g_main.state & LLMouseHookOn))
             g_main.dll.SetHookLLMouse(g_main.wnd, KHM_LLMOUSE, &g_MainSettings.LLBlock, 0);
     }
-    if (g_main.state & AboutShown)
-        SetAboutText();
+    if (g_main.state & AboutShown) SetAboutText();
     OnSettingsClosed();
 }
 
@@ -428,16 +413,13 @@ void OnNotify(WPARAM code) {
         OnSettingsClosed();
         break;
     case KNM_WHEELRULESCHANGED:
-        if (HaveDll())
-            RebuildRules(kWheelRules);
+        if (HaveDll()) RebuildRules(kWheelRules);
         break;
     case KNM_WINDOWRULESCHANGED:
-        if (HaveDll())
-            RebuildRules(kWindowRules);
+        if (HaveDll()) RebuildRules(kWindowRules);
         break;
     case KNM_RESETICON:
-        if (HaveDll())
-            TrayReset();
+        if (HaveDll()) TrayReset();
         break;
     default:
         if (g_main.state & AboutShown)
@@ -458,8 +440,7 @@ void OnCallWndReport(WPARAM wParam, LPARAM lParam) {
         break;
     case WM_WINDOWPOSCHANGED:
     case WM_SIZING:
-        if (MovingWnd())
-            ShowSizeTip(g_main.module, g_main.wnd, LOWORD(wParam), lParam);
+        if (MovingWnd()) ShowSizeTip(g_main.module, g_main.wnd, LOWORD(wParam), lParam);
         break;
     case WM_ENTERSIZEMOVE:
         SetMovingWnd(wnd);
@@ -480,8 +461,7 @@ void OnCallWndReport(WPARAM wParam, LPARAM lParam) {
 void OnGetMsgReport(WPARAM wParam, LPARAM lParam, bool acts) {
     if ((g_MainSettings.DebugFlag & ReportGetMsg) && (g_main.state & AboutShown))
         ReportLine(g_main.wnd, lParam, wParam);
-    if (!acts)
-        return;
+    if (!acts) return;
     // Middle buttons: the hit-test code or the key state in the low byte of the high word.
     // Only the reports that act on the place under the cursor ask for it.
     unsigned detail = HIWORD(wParam);
@@ -505,8 +485,7 @@ void OnGetMsgReport(WPARAM wParam, LPARAM lParam, bool acts) {
         OnWheelReport(detail >> 8, static_cast<signed char>(detail & 0xFF));
         break;
     case KHR_VOLUMEKEY:
-        if (lParam & 0x10000)
-            OnVolumeKeyReport(static_cast<uint32_t>(lParam));
+        if (lParam & 0x10000) OnVolumeKeyReport(static_cast<uint32_t>(lParam));
         break;
     default:
         break;
@@ -531,14 +510,13 @@ BOOL OnInitDialog(HWND wnd) {
     g_main.wnd = wnd;
     GetWinVersion(&g_main.platformId, &g_main.osMajor);
     for (int i = 0; i < 2; ++i)
-        g_main.icons[i] = static_cast<HICON>(LoadImageW(
-            g_main.module, MAKEINTRESOURCEW(IDI_MAIN + i), IMAGE_ICON, 16, 16, 0));
+        g_main.icons[i] = static_cast<HICON>(
+            LoadImageW(g_main.module, MAKEINTRESOURCEW(IDI_MAIN + i), IMAGE_ICON, 16, 16, 0));
     SetClassLongPtrW(wnd, GCLP_HICON, reinterpret_cast<LONG_PTR>(g_main.icons[0]));
     TrayAttach(g_main.module, wnd, &g_main.state, g_main.icons[0], g_main.icons[1]);
     g_main.state |= LoadLayeredApi() & LayeredApiMask;
     WheelActionsAttach(&g_main.state, &g_main.shell, FindDesktopWnd);
-    if (g_main.osMajor > 5)
-        AllowHookMessages();
+    if (g_main.osMajor > 5) AllowHookMessages();
 
     unsigned long ownLow = 0;
     uint32_t ownVersion = GetFileVersionNumber(nullptr, &ownLow);
@@ -575,8 +553,7 @@ BOOL OnInitDialog(HWND wnd) {
     WheelActionsUndoLeftovers();
     LoadIconBitmaps(g_main.module, (g_MainSettings.MainFlag & IconBitmaps) != 0);
     OpenVolumeControl();
-    if (!RegisterHotkeys(wnd))
-        g_main.state |= HotkeyFailed;
+    if (!RegisterHotkeys(wnd)) g_main.state |= HotkeyFailed;
     if (!(g_MainSettings.MainFlag & NoTrayIcon))
         SetTimer(wnd, kTimerIcon, g_MainSettings.IconDelay, nullptr);
     SetTimer(wnd, kTimerTrim, kTrimAfterStartMs, nullptr);
@@ -593,16 +570,14 @@ void OnDestroy() {
     ToggleSuspendWndProcess(nullptr, nullptr);
     if (HaveDll()) {
         RemoveMainHooks();
-        if (g_main.dll.UnHookDebug && (g_main.state & DebugHookOn))
-            g_main.dll.UnHookDebug();
+        if (g_main.dll.UnHookDebug && (g_main.state & DebugHookOn)) g_main.dll.UnHookDebug();
         bool workerEnded = true;
         if (g_main.dll.UnHookLLMouse && (g_main.state & LLMouseHookOn))
             workerEnded = StopButtonRemapForExit();
         g_main.state &= ~(DebugHookOn | LLMouseHookOn);
         // The remapping worker runs inside the DLL: while it may still run, the DLL stays
         // mapped until the process ends.
-        if (workerEnded)
-            FreeLibrary(g_main.dll.module);
+        if (workerEnded) FreeLibrary(g_main.dll.module);
         g_main.dll = {};
     }
     for (RuleImage* image : {&g_main.wheelRules, &g_main.windowRules})
@@ -665,8 +640,7 @@ INT_PTR CALLBACK MainDialogProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam
         OnGetMsgReport(wParam, lParam, acts);
         return TRUE;
     case KHM_CALLWND:
-        if (acts)
-            OnCallWndReport(wParam, lParam);
+        if (acts) OnCallWndReport(wParam, lParam);
         return TRUE;
     case KHM_MOUSE:
         if ((g_MainSettings.DebugFlag & ReportMouse) && (g_main.state & AboutShown))
@@ -683,8 +657,7 @@ INT_PTR CALLBACK MainDialogProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam
         OnLLMouseReport(wnd, g_main.state, wParam, lParam, acts);
         return TRUE;
     case KMM_TRAYNOTIFY:
-        if (wParam == 1)
-            OnTrayNotify(static_cast<UINT>(lParam), MenuFacts());
+        if (wParam == 1) OnTrayNotify(static_cast<UINT>(lParam), MenuFacts());
         return TRUE;
     case KMM_VOLUMENOTIFY:
         // The high word is set when the default device changed, which is not shown.

@@ -152,8 +152,8 @@ TEST(BuildStartCommand, BareNameAtTheLimitIsTaken) {
     EXPECT_EQ(U(out.commandLine), u"\"C:\\Tools\\Kelo\\" + atLimit + u"\"");
     EXPECT_EQ(U(out.directory), U(kDir));
     const std::u16string over = atLimit + u"n";
-    EXPECT_FALSE(BuildStartCommand(reinterpret_cast<const WChar*>(over.c_str()), nullptr, kDir,
-                                   all, nullptr, &out));
+    EXPECT_FALSE(BuildStartCommand(reinterpret_cast<const WChar*>(over.c_str()), nullptr, kDir, all,
+                                   nullptr, &out));
 }
 
 TEST(BuildStartCommand, ArgumentIsCutToTheLimit) {

@@ -27,7 +27,8 @@ bool ReportActs(const HookDll& dll, ReportSource source, WPARAM wParam, LPARAM l
     if (needs & (NeedWheel | NeedButton)) {
         LASTINPUTINFO last = {sizeof last, 0};
         f.lastInput = GetLastInputInfo(&last) ? last.dwTime : 0;
-        if (ownHook && dll.GetHookInput) f.llRuns = dll.GetHookInput(&f.llWheelAt, &f.llButtonAt) > 0;
+        if (ownHook && dll.GetHookInput)
+            f.llRuns = dll.GetHookInput(&f.llWheelAt, &f.llButtonAt) > 0;
         // Decided on the program's own facts alone when they already refuse.
         if (!ReportAgrees(needs & (NeedWheel | NeedButton | NeverAct), f)) return false;
     }

@@ -7,10 +7,10 @@
 #include "common/system_dll.h"
 
 // The stems are the ones the hooks open the images by.
-const RuleKind kWheelRules = {L"MapFlag.ini", L"InitFlag.ini", KELO_RULE_STEM_WHEEL,
-                              MapWheelCounter, MapWheelImage, MapWheelRulesOn};
+const RuleKind kWheelRules = {L"MapFlag.ini",  L"InitFlag.ini", KELO_RULE_STEM_WHEEL,
+                              MapWheelCounter, MapWheelImage,   MapWheelRulesOn};
 const RuleKind kWindowRules = {L"MapWnd.ini", L"InitWnd.ini", KELO_RULE_STEM_WINDOW,
-                               MapWndCounter, MapWndImage, MapWndRulesOn};
+                               MapWndCounter, MapWndImage,    MapWndRulesOn};
 
 void MakeRuleImage(const RuleKind& kind, bool withTemplate, RuleImage* image, uint32_t* mapFlags) {
     int rules = 0;

@@ -273,9 +273,10 @@ void WheelActionsUndoLeftovers() {
 }
 
 void OnWheelReport(unsigned keys, int delta) {
-    const WheelNeedFacts facts = {g_MainSettings.MainFlag, keys, Has(VolumeReady),
-                                  Has(LAYERED_GETATTRIBUTES), g_fx.wheelWnd != nullptr,
-                                  g_fx.notch.rest != 0 || delta % WheelNotch != 0};
+    const WheelNeedFacts facts = {
+        g_MainSettings.MainFlag,  keys,
+        Has(VolumeReady),         Has(LAYERED_GETATTRIBUTES),
+        g_fx.wheelWnd != nullptr, g_fx.notch.rest != 0 || delta % WheelNotch != 0};
     const uint32_t need = WheelReportNeeds(facts);
     ReportPlace at = {};
     if (need & kWheelNeedPlace)

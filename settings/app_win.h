@@ -9,11 +9,11 @@
 struct SettingsApp {
     HINSTANCE module;
     unsigned long platformId;
-    unsigned long osMajor; // pages test >= 6 for Vista and later
-    UINT notifyMsg;        // "KeloNotifyMsg"
-    UINT layeredMask;      // LoadLayeredApi
-    bool hotkeyPageOpened; // the hotkey page was created: its keys are saved
-    bool buttonPageOpened; // the mouse-button page was created
+    unsigned long osMajor;  // pages test >= 6 for Vista and later
+    UINT notifyMsg;         // "KeloNotifyMsg"
+    UINT layeredMask;       // LoadLayeredApi
+    bool hotkeyPageOpened;  // the hotkey page was created: its keys are saved
+    bool buttonPageOpened;  // the mouse-button page was created
     FileState settingsFile; // what the load found; only FileRead and FileMissing are written
 };
 extern SettingsApp g_App;

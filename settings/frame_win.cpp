@@ -88,7 +88,6 @@ void WriteFrameTemplate(TemplateWriter& w, const FrameDesc& d) {
 
 // ---- theme texture, bound at first use -----------------------------------------------------
 
-
 // ---- pages ---------------------------------------------------------------------------------
 
 HWND Tab(HWND frame) {

@@ -189,9 +189,10 @@ TEST_F(KeyPages, OneRightDoubleClickShowsAnExecutionHotkey) {
             ASSERT_TRUE(MouseButton(kRight, true));
             ASSERT_TRUE(MouseButton(kRight, false));
         }
-        EXPECT_TRUE(WaitUntil(
-            [&] { return IsWindowVisible(label) && IsWindowVisible(field); }, kWait))
-            << target << ": label " << IsWindowVisible(label) << ", field " << IsWindowVisible(field);
+        EXPECT_TRUE(
+            WaitUntil([&] { return IsWindowVisible(label) && IsWindowVisible(field); }, kWait))
+            << target << ": label " << IsWindowVisible(label) << ", field "
+            << IsWindowVisible(field);
         EXPECT_EQ(Leave(frame, IDCANCEL), 2u);
     }
 }
@@ -204,7 +205,8 @@ TEST_F(KeyPages, TheRegistrationQuestionNamesTheKey) {
     ASSERT_TRUE(frame);
     ASSERT_TRUE(ClickControl(GetDlgItem(frame, IDOK)));
     std::wstring text = Answer(frame, IDNO);
-    EXPECT_NE(text.find(L"Shift + Alt + F7"), std::wstring::npos) << std::string(text.begin(), text.end());
+    EXPECT_NE(text.find(L"Shift + Alt + F7"), std::wstring::npos)
+        << std::string(text.begin(), text.end());
     UnregisterHotKey(nullptr, 7);
     EXPECT_TRUE(proc.Wait(kWait));
 }

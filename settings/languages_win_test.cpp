@@ -30,8 +30,8 @@ TEST_F(SettingsProgram, EveryPageInTheUsersLanguage) {
     const std::string templates = "Z:" + here.substr(0, here.rfind("settings")) + "main/templates/";
     for (const char* t : {"InitFlag.ini", "InitWnd.ini"}) {
         std::wstring to = dir.File(std::wstring(t, t + std::strlen(t)).c_str());
-        ASSERT_TRUE(CopyFileA((templates + t).c_str(), std::string(to.begin(), to.end()).c_str(),
-                              FALSE));
+        ASSERT_TRUE(
+            CopyFileA((templates + t).c_str(), std::string(to.begin(), to.end()).c_str(), FALSE));
     }
     auto shot = [&](HWND h, const std::wstring& what) {
         DWORD_PTR r;
@@ -90,8 +90,9 @@ TEST_F(SettingsProgram, EveryPageInTheUsersLanguage) {
             if (page == 3) {
                 EXPECT_EQ(TextOf(GetDlgItem(editor, 1175)), L"") << "no id, no -1";
             }
-            shot(editor, page == 3 ? L"wheel-rule-editor"
-                                   : page == 4 ? L"window-rule-editor" : L"button-entry-editor");
+            shot(editor, page == 3   ? L"wheel-rule-editor"
+                         : page == 4 ? L"window-rule-editor"
+                                     : L"button-entry-editor");
             PostMessageW(editor, WM_COMMAND, IDCANCEL, 0);
             ASSERT_TRUE(WaitUntil([&] { return !IsWindow(editor); }, kWait));
         }

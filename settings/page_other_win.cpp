@@ -121,8 +121,8 @@ void Init(HWND page) {
     // Without a working device the volume controls cannot be used now, but a device may be
     // missing only for a moment: they show what is stored, greyed, and OK keeps it.
     if (!audio) {
-        for (int id : {IDC_OTH_VOLAREA, IDC_OTH_DESKTOPVOL, IDC_OTH_MIXER, IDC_OTH_VOLSTEP,
-                       IDC_OTH_VOLSPIN})
+        for (int id :
+             {IDC_OTH_VOLAREA, IDC_OTH_DESKTOPVOL, IDC_OTH_MIXER, IDC_OTH_VOLSTEP, IDC_OTH_VOLSPIN})
             EnableControl(page, id, false);
     }
     SendDlgItemMessageW(page, IDC_OTH_VOLSTEP, EM_LIMITTEXT, 3, 0);
@@ -159,7 +159,6 @@ void Store(HWND page) {
     BOOL ok = FALSE;
     const int step = static_cast<int>(GetDlgItemInt(page, IDC_OTH_VOLSTEP, &ok, TRUE));
     if (ok) g_Settings.VolStep = VolStepOfEntry(step);
-
 }
 
 // The Startup shortcut as the box says, after every page accepted OK.
@@ -169,7 +168,8 @@ void ApplyStartup(HWND page, ApplyReport* report) {
     const bool exists = g_vol.getLink(target, link, MAX_PATH, nullptr) != 0;
     const bool wanted = IsChecked(page, IDC_OTH_STARTUP);
     if (wanted == exists) return;
-    const bool ok = wanted ? g_vol.createLink(target, nullptr, nullptr) != 0 : DeleteFileW(link) != 0;
+    const bool ok =
+        wanted ? g_vol.createLink(target, nullptr, nullptr) != 0 : DeleteFileW(link) != 0;
     wchar_t what[64];
     LoadText(IDS_STARTUP_SHORTCUT, what, 64);
     ReportApply(report, ok, what);

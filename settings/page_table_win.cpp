@@ -11,13 +11,13 @@ struct PageRow {
 };
 
 const PageRow kPageRows[kPageCount] = {
-    {IDD_PAGE_WHEEL, WheelPageProc},      // "ホイール"
-    {IDD_PAGE_WINDOW, WindowPageProc},    // "ウインドウ"
-    {IDD_PAGE_OTHER, OtherPageProc},      // "その他"
+    {IDD_PAGE_WHEEL, WheelPageProc},          // "ホイール"
+    {IDD_PAGE_WINDOW, WindowPageProc},        // "ウインドウ"
+    {IDD_PAGE_OTHER, OtherPageProc},          // "その他"
     {IDD_PAGE_WHEELRULES, WheelRulePageProc}, // "ホイール個別設定"
     {IDD_PAGE_WNDRULES, WindowRulePageProc},  // "ウインドウ個別設定"
-    {IDD_PAGE_HOTKEY, HotkeyPageProc},     // "ホットキー"
-    {IDD_PAGE_BUTTONS, ButtonPageProc},     // "マウスボタン"
+    {IDD_PAGE_HOTKEY, HotkeyPageProc},        // "ホットキー"
+    {IDD_PAGE_BUTTONS, ButtonPageProc},       // "マウスボタン"
 };
 
 } // namespace

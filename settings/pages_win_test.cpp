@@ -188,14 +188,8 @@ TEST_F(Pages, OtherPageControlsChangeTheirBitsOnly) {
         {"F2Rename", L"2", Click(IDC_OTH_F2RENAME), {kMain ^ 0x400, kWheel, kWnd}},
         {"EditSelectAll", L"2", Click(IDC_OTH_SELECTALL), {kMain ^ 0x800, kWheel, kWnd}},
         {"NoWinKeyStart", L"2", Click(IDC_OTH_NOWINKEY), {kMain ^ 0x1000, kWheel, kWnd}},
-        {"DblClickUpFolder",
-         L"2",
-         Click(IDC_OTH_DBLCLICKUP),
-         {kMain ^ 0x2000, kWheel, kWnd}},
-        {"WheelClickUpFolder",
-         L"2",
-         Click(IDC_OTH_WHEELCLICKUP),
-         {kMain ^ 0x4000, kWheel, kWnd}},
+        {"DblClickUpFolder", L"2", Click(IDC_OTH_DBLCLICKUP), {kMain ^ 0x2000, kWheel, kWnd}},
+        {"WheelClickUpFolder", L"2", Click(IDC_OTH_WHEELCLICKUP), {kMain ^ 0x4000, kWheel, kWnd}},
     };
     Check(cases, std::size(cases));
 }

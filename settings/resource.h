@@ -36,8 +36,8 @@
 #define IDS_NO_TIME 34         // label of the precise reset scroll bar at 0
 #define IDS_MS_FORMAT 35       // "%d ms"
 #define IDS_PERCENT_FORMAT 36  // "%d %%"
-#define IDS_FILE_REFUSED 50     // "%s" (a path) is left as it is: "%s" (one of the reasons)
-#define IDS_REFUSED_LOCKED 51   // reason: another program holds the file
+#define IDS_FILE_REFUSED 50    // "%s" (a path) is left as it is: "%s" (one of the reasons)
+#define IDS_REFUSED_LOCKED 51  // reason: another program holds the file
 #define IDS_REFUSED_TOO_LARGE 52
 #define IDS_REFUSED_UTF16 53
 #define IDS_REFUSED_NUL 54

@@ -28,9 +28,9 @@ struct Editor {
     HWND outlined; // the window whose outline is drawn
     int outlineMode;
     bool dragging;
-    int countdown;  // ticks left, 0 = no countdown
-    HRGN menuClip;   // keeps the outline off the open window menu
-    WindowMenu menu; // items of the open window menu
+    int countdown;           // ticks left, 0 = no countdown
+    HRGN menuClip;           // keeps the outline off the open window menu
+    WindowMenu menu;         // items of the open window menu
     WCHAR barSearchText[64]; // 1127's own text, back when cursor keys are off
 };
 

@@ -121,8 +121,8 @@ void Load(HWND page, RulePage* p) {
     RememberFile(p);
     Refill(page, -1);
     if (p->refused) {
-        for (int id : {IDC_RUL_LIST, IDC_RUL_EDIT, IDC_RUL_NEW, IDC_RUL_DELETE, IDC_RUL_UP,
-                       IDC_RUL_DOWN})
+        for (int id :
+             {IDC_RUL_LIST, IDC_RUL_EDIT, IDC_RUL_NEW, IDC_RUL_DELETE, IDC_RUL_UP, IDC_RUL_DOWN})
             EnableWindow(GetDlgItem(page, id), FALSE);
         wchar_t path[MAX_PATH];
         ProgramFolderFile(p->kind->file, path, MAX_PATH);
@@ -148,7 +148,8 @@ bool Check(HWND page, RulePage* p) {
     if (!entries) return false;
     RuleListEntries(p->list, entries);
     int bad = -1;
-    const bool fits = FormatRuleFile(entries, p->list.count, p->list.trailing, nullptr, 0, &bad) >= 0;
+    const bool fits =
+        FormatRuleFile(entries, p->list.count, p->list.trailing, nullptr, 0, &bad) >= 0;
     HeapFree(GetProcessHeap(), 0, entries);
     if (!fits && bad >= 0) {
         ListSelectRow(List(page), bad);

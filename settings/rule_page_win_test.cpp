@@ -81,8 +81,7 @@ TEST_F(RulePages, ShippedTemplateKeepsItsComments) {
     ASSERT_TRUE(page);
     EXPECT_EQ(dir.Read(L"MapFlag.ini"), tmpl);
     ASSERT_TRUE(ClickForRow(page, 1, kDelete));
-    ASSERT_TRUE(WaitUntil(
-        [&] { return RowCount(page) == 5; }, kWait));
+    ASSERT_TRUE(WaitUntil([&] { return RowCount(page) == 5; }, kWait));
     EXPECT_EQ(Leave(frame, IDOK), 1u);
     // The second rule and the comment line right above it are gone; nothing else changed.
     const size_t second = tmpl.find("\r\n0x", tmpl.find("\r\n0x") + 2) + 2;
@@ -119,8 +118,7 @@ TEST_F(RulePages, ReorderApplyDeleteAreSavedInOrder) {
     EXPECT_TRUE(WaitUntil([&] { return !IsWindowEnabled(GetDlgItem(page, kApply)); }, kWait));
 
     ASSERT_TRUE(ClickControl(GetDlgItem(page, kDelete)));
-    ASSERT_TRUE(WaitUntil(
-        [&] { return RowCount(page) == 2; }, kWait));
+    ASSERT_TRUE(WaitUntil([&] { return RowCount(page) == 2; }, kWait));
     EXPECT_EQ(Leave(frame, IDOK), 1u);
     EXPECT_EQ(dir.Read(L"MapFlag.ini"), "0x0041|0|0|A|-1||1|A\r\n0x0041|0|0|C|-1||1|C\r\n");
 }
@@ -145,8 +143,7 @@ TEST_F(RulePages, ReadOnlyFileIsReportedAndTheListKept) {
     Shot(box, L"page3_write_failed.png");
     CloseMessageBox(box);
     EXPECT_FALSE(proc.Wait(300)) << "the frame stays open";
-    EXPECT_EQ(RowCount(page), 1)
-        << "the list as edited";
+    EXPECT_EQ(RowCount(page), 1) << "the list as edited";
     EXPECT_EQ(dir.Read(L"MapFlag.ini"), rules);
     EXPECT_EQ(
         rec.Count(notifyMsg,
@@ -372,7 +369,9 @@ TEST_F(RulePages, AnEmptiedListStaysEmpty) {
 // why, and neither OK nor the template touches it.
 TEST_F(RulePages, ARuleFileThatCannotBeReadWholeIsLeftAlone) {
     ASSERT_TRUE(dir.Write(L"InitWnd.ini", "0x0041|0|0|T|-1||1|T\r\n"));
-    const std::string nul("0x0041|0|0|A|-1||1|A\r\n\0" "0x0041|0|0|B|-1||1|B\r\n", 45);
+    const std::string nul("0x0041|0|0|A|-1||1|A\r\n\0"
+                          "0x0041|0|0|B|-1||1|B\r\n",
+                          45);
     ASSERT_TRUE(dir.Write(L"MapWnd.ini", nul));
     proc = StartProcess(dir.File(L"KSetDlg64.exe"), L"4", dir.path());
     ASSERT_TRUE(proc.ok());

@@ -19,8 +19,8 @@ bool CaptionLooksActive(HWND h) {
     RECT r;
     if (!GetWindowRect(h, &r)) return false;
     HDC screen = GetDC(nullptr);
-    const COLORREF c =
-        GetPixel(screen, r.right - 4 * GetSystemMetrics(SM_CXSIZE), r.top + GetSystemMetrics(SM_CYFRAME) + 2);
+    const COLORREF c = GetPixel(screen, r.right - 4 * GetSystemMetrics(SM_CXSIZE),
+                                r.top + GetSystemMetrics(SM_CYFRAME) + 2);
     ReleaseDC(nullptr, screen);
     const int active = std::min(Distance(c, GetSysColor(COLOR_ACTIVECAPTION)),
                                 Distance(c, GetSysColor(COLOR_GRADIENTACTIVECAPTION)));

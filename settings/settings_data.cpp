@@ -75,8 +75,8 @@ bool MoveExecFiles(const SettingsData& s, uint32_t count, IniText* text) {
         if (len <= 0) continue;
         // Each byte gives at most one UTF-16 unit.
         commands[n] = static_cast<WChar*>(HeapAllocBytes(sizeof(WChar) * (len + 1)));
-        if (!commands[n] || IniGetString(section, names[n], nullptr, commands[n], len + 1,
-                                         *text) <= 0)
+        if (!commands[n] ||
+            IniGetString(section, names[n], nullptr, commands[n], len + 1, *text) <= 0)
             ok = false;
     }
     for (unsigned n = 0; ok && n < static_cast<unsigned>(kBtnSetMax); ++n) {
@@ -123,7 +123,8 @@ void LoadSettingsText(SettingsData* s, const char* text) {
 
 bool SaveSettingsText(const SettingsData& s, const SaveScope& scope, IniText* text) {
     const bool fresh = !*text;
-    if (!SetWord(CfgMainFlag, s.MainFlag, text, fresh) || !SetWord(CfgWheelFlag, s.WheelFlag, text, fresh) ||
+    if (!SetWord(CfgMainFlag, s.MainFlag, text, fresh) ||
+        !SetWord(CfgWheelFlag, s.WheelFlag, text, fresh) ||
         !SetWord(CfgWndFlag, s.WndFlag, text, fresh))
         return false;
     // From Vista on the mixer is not chosen by number: the key stays as the user left it.
@@ -143,7 +144,8 @@ bool SaveSettingsText(const SettingsData& s, const SaveScope& scope, IniText* te
         // are the user's and stay.
         const bool shrunk = *text && CfgGetWord(CfgSetNum, *text) > count;
         if (!MoveExecFiles(s, count, text)) return false;
-        if (!SetWord(CfgBtnFlag, s.BtnFlag, text, fresh) || !SetWord(CfgSetNum, count, text, fresh)) return false;
+        if (!SetWord(CfgBtnFlag, s.BtnFlag, text, fresh) || !SetWord(CfgSetNum, count, text, fresh))
+            return false;
         for (uint32_t i = 0; i < count; ++i)
             if (!SetPair(i, s.Entry[i], text, fresh)) return false;
         for (uint32_t i = count; shrunk && i < static_cast<uint32_t>(kBtnSetMax); ++i) {

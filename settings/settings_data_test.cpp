@@ -196,9 +196,8 @@ TEST(SaveSettings, ShiftJisTextKeepsItsBytes) {
     EXPECT_EQ(s.MainFlag, 1u);
     s.MainFlag = 0x10;
     const std::string after = Save(s, kVista, before);
-    EXPECT_EQ(after,
-              "[FLAGS]\r\nClickRunFile=\x83\x5b\x83\x5c.exe\r\nMainFlag=0x00000010\r\n"
-              "[\x93\xfa\x96\x7b]\r\n\x83\x4c\x81\x5b=\x92\x6c\r\n");
+    EXPECT_EQ(after, "[FLAGS]\r\nClickRunFile=\x83\x5b\x83\x5c.exe\r\nMainFlag=0x00000010\r\n"
+                     "[\x93\xfa\x96\x7b]\r\n\x83\x4c\x81\x5b=\x92\x6c\r\n");
 }
 
 // A hand-written file: numbers in the user's own spelling, keys left out, a stray blank.
@@ -209,7 +208,8 @@ const char kHandWritten[] =
 
 TEST(SaveSettings, NoChangeLeavesAHandWrittenFileByteForByte) {
     const SaveScope all{10, true, true};
-    for (const std::string& before : {std::string(kHandWritten), "\xEF\xBB\xBF" + std::string(kHandWritten)}) {
+    for (const std::string& before :
+         {std::string(kHandWritten), "\xEF\xBB\xBF" + std::string(kHandWritten)}) {
         SettingsData s = Load(before.c_str());
         EXPECT_EQ(s.MainFlag, 0x05030004u);
         EXPECT_EQ(s.Hotkey[HkProp], 0x341u);

@@ -10,10 +10,10 @@
 #include <propsys.h>
 
 interface IAudioMeterInformation : public IUnknown {
-  virtual HRESULT STDMETHODCALLTYPE GetPeakValue(float* peak) = 0;
-  virtual HRESULT STDMETHODCALLTYPE GetMeteringChannelCount(UINT* count) = 0;
-  virtual HRESULT STDMETHODCALLTYPE GetChannelsPeakValues(UINT32 count, float* peaks) = 0;
-  virtual HRESULT STDMETHODCALLTYPE QueryHardwareSupport(DWORD* mask) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetPeakValue(float* peak) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetMeteringChannelCount(UINT* count) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetChannelsPeakValues(UINT32 count, float* peaks) = 0;
+    virtual HRESULT STDMETHODCALLTYPE QueryHardwareSupport(DWORD* mask) = 0;
 };
 
 namespace vol_ids {
@@ -59,4 +59,4 @@ inline constexpr PROPERTYKEY kDeviceDesc = {
 inline constexpr PROPERTYKEY kDeviceInterfaceFriendlyName = {
     {0x026e516e, 0xb814, 0x414b, {0x83, 0xcd, 0x85, 0x6d, 0x6f, 0xef, 0x48, 0x22}}, 2};
 
-}  // namespace vol_ids
+} // namespace vol_ids

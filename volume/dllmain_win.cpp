@@ -4,14 +4,18 @@
 #include "volume/sndctl64.h"
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
-  if (reason == DLL_PROCESS_ATTACH) DisableThreadLibraryCalls(instance);
-  return TRUE;
+    if (reason == DLL_PROCESS_ATTACH) DisableThreadLibraryCalls(instance);
+    return TRUE;
 }
 
 extern "C" {
 
-HRESULT WINAPI VolCoInitialize(LPVOID reserved) { return CoInitialize(reserved); }
+HRESULT WINAPI VolCoInitialize(LPVOID reserved) {
+    return CoInitialize(reserved);
+}
 
-void WINAPI VolCoUninitialize() { CoUninitialize(); }
+void WINAPI VolCoUninitialize() {
+    CoUninitialize();
+}
 
-}  // extern "C"
+} // extern "C"

@@ -46,4 +46,4 @@ int WINAPI SimpleVolGetGroupingParam(VolSession* vol, GUID* param);
 int WINAPI CreateStartupLink(LPCWSTR target, LPCWSTR arguments, LPCWSTR description);
 int WINAPI GetStartupLink(LPCWSTR target, LPWSTR linkPath, int size, int* count);
 
-}  // extern "C"
+} // extern "C"

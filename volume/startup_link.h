@@ -4,9 +4,9 @@
 #include "common/wchar16.h"
 
 struct StartupLinkName {
-  int nameStart;  // first unit of the target's file name
-  int nameEnd;    // end of the shortcut's base name: the extension's dot, or the end of the name
-  int dirLength;  // units of the target that form the working directory
+    int nameStart; // first unit of the target's file name
+    int nameEnd;   // end of the shortcut's base name: the extension's dot, or the end of the name
+    int dirLength; // units of the target that form the working directory
 };
 
 // Splits a target path. False when it has no directory part or no file name.

@@ -27,22 +27,22 @@ int VolMuteTarget(int mode, int current);
 // One step from `current`. `grid` allows the grid of -steps positions for negative steps (the
 // endpoint family); without it any steps <= 0 takes the delta as float bits.
 struct VolStepPlan {
-  bool set;      // the new level is to be set (false for delta 0: only a query)
-  float level;   // the new level, clamped to 0 ... 1 (current when not set)
-  int result;    // what the step call returns when the set succeeds
+    bool set;    // the new level is to be set (false for delta 0: only a query)
+    float level; // the new level, clamped to 0 ... 1 (current when not set)
+    int result;  // what the step call returns when the set succeeds
 };
 VolStepPlan VolPlanStep(float current, int delta, int steps, bool grid);
 
 // What a volume callback compares and posts. lastVolume -1.0 and the opening mute state (-1 if
 // unreadable) at the start.
 struct VolNotifyState {
-  float lastVolume;
-  int lastMute;
-  int steps;
+    float lastVolume;
+    int lastMute;
+    int steps;
 };
 struct VolNotice {
-  uint32_t wParam;  // (last mute low byte) << 8 | (new mute low byte)
-  int32_t lParam;   // the new level in the steps form of the handle
+    uint32_t wParam; // (last mute low byte) << 8 | (new mute low byte)
+    int32_t lParam;  // the new level in the steps form of the handle
 };
 // Takes a reported level and mute: false when they repeat the last notified state (nothing to
 // post); otherwise fills `out`, remembers the new state and returns true.

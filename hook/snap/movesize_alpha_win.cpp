@@ -11,13 +11,13 @@ namespace {
 // The followed window. Per process and unlocked: it runs in the moving window's thread, and
 // while one window is followed another one's loop starts nothing.
 struct MoveSizeState {
-    HWND current;     // the followed top-level window; null when none
-    RECT start;       // its window rectangle at WM_ENTERSIZEMOVE
-    HWND translucent; // the window whose translucency this state controls
-    BYTE alpha;       // alpha to apply; 0: none for this move
-    int applied;      // nonzero once applied: the alpha the window had (255: not layered)
+    HWND current;      // the followed top-level window; null when none
+    RECT start;        // its window rectangle at WM_ENTERSIZEMOVE
+    HWND translucent;  // the window whose translucency this state controls
+    BYTE alpha;        // alpha to apply; 0: none for this move
+    int applied;       // nonzero once applied: the alpha the window had (255: not layered)
     uint32_t stepCode; // 9 moving, 1-8 the WMSZ edge; 0 before the first step
-    uint32_t merged;  // the window's flags with its rule
+    uint32_t merged;   // the window's flags with its rule
 };
 MoveSizeState g_ms;
 
@@ -53,19 +53,15 @@ bool KeyUp(int vk) {
 int IsDirectXLoaded() {
     static const wchar_t* const kModules[] = {L"ddraw.dll", L"d3d8.dll", L"d3d9.dll"};
     for (int i = 0; i < 3; ++i) {
-        if (GetModuleHandleW(kModules[i]))
-            return i + 1;
+        if (GetModuleHandleW(kModules[i])) return i + 1;
     }
     return 0;
 }
 
 void MoveSizeBegin(HWND wnd, uint32_t merged) {
-    if (!wnd || !SnapMoveSizeWatched(Block().wndFlag))
-        return;
-    if (g_ms.current && !IsWindow(g_ms.current))
-        g_ms.current = nullptr; // its end was never seen
-    if (g_ms.current || (GetWindowLongW(wnd, GWL_STYLE) & WS_CHILD))
-        return;
+    if (!wnd || !SnapMoveSizeWatched(Block().wndFlag)) return;
+    if (g_ms.current && !IsWindow(g_ms.current)) g_ms.current = nullptr; // its end was never seen
+    if (g_ms.current || (GetWindowLongW(wnd, GWL_STYLE) & WS_CHILD)) return;
     // A window left translucent by a move that never ended.
     Opaque();
     uint32_t alpha = 0;
@@ -73,56 +69,48 @@ void MoveSizeBegin(HWND wnd, uint32_t merged) {
     if ((merged & (MoveAlpha | SizeAlpha)) && !(ex & WS_EX_LAYERED) && KeyUp(VK_SHIFT) &&
         KeyUp(VK_CONTROL) && !((merged & NoAlphaDirectX) && IsDirectXLoaded())) {
         alpha = FlagField(merged, MoveSizeAlpha) * kAlphaPerLevel;
-        if (alpha > 255)
-            alpha = 255; // a hand-edited level above 10 stays opaque rather than wrap
+        if (alpha > 255) alpha = 255; // a hand-edited level above 10 stays opaque rather than wrap
     }
     g_ms.alpha = static_cast<BYTE>(alpha);
     g_ms.applied = 0;
     g_ms.merged = merged;
     g_ms.translucent = wnd;
-    if (!GetWindowRect(wnd, &g_ms.start))
-        SetRectEmpty(&g_ms.start);
+    if (!GetWindowRect(wnd, &g_ms.start)) SetRectEmpty(&g_ms.start);
     g_ms.stepCode = 0;
     g_ms.current = wnd;
     PostCallWndReport(WM_ENTERSIZEMOVE, reinterpret_cast<LPARAM>(wnd));
 }
 
 void MoveSizeMoving(HWND wnd) {
-    if (!wnd || wnd != g_ms.current)
-        return;
+    if (!wnd || wnd != g_ms.current) return;
     // Every WM_MOVING is a move step, whatever its wParam says.
     g_ms.stepCode = kSnapStepMove;
     ApplyAlpha(MoveAlpha);
 }
 
 void MoveSizeSizing(HWND wnd, WPARAM edge, const RECT* proposed) {
-    if (!wnd || wnd != g_ms.current || !proposed)
-        return;
+    if (!wnd || wnd != g_ms.current || !proposed) return;
     // The first WM_SIZING of a click on the border carries the start rectangle unchanged.
     if (g_ms.stepCode != 0 || !EqualRect(proposed, &g_ms.start)) {
         g_ms.stepCode = static_cast<uint32_t>(edge);
         ApplyAlpha(SizeAlpha);
     }
-    if ((g_ms.merged & SizeTip) && !SnapIsSubclassed(wnd))
-        ReportSizing(edge, proposed);
+    if ((g_ms.merged & SizeTip) && !SnapIsSubclassed(wnd)) ReportSizing(edge, proposed);
 }
 
 void MoveSizeSnappedSizing(HWND wnd, WPARAM edge, const RECT* final) {
-    if (wnd && wnd == g_ms.current && final && (g_ms.merged & SizeTip))
-        ReportSizing(edge, final);
+    if (wnd && wnd == g_ms.current && final && (g_ms.merged & SizeTip)) ReportSizing(edge, final);
 }
 
 void MoveSizePosChanged(HWND wnd, const WINDOWPOS* pos) {
-    if (!wnd || wnd != g_ms.current || !pos || (pos->flags & SWP_NOSIZE))
-        return;
+    if (!wnd || wnd != g_ms.current || !pos || (pos->flags & SWP_NOSIZE)) return;
     if (g_ms.stepCode >= 1 && g_ms.stepCode <= 8 && (g_ms.merged & SizeTip))
         PostCallWndReport(MAKEWPARAM(WM_WINDOWPOSCHANGED, static_cast<WORD>(g_ms.stepCode)),
                           PackSize(pos->cx, pos->cy));
 }
 
 void MoveSizeEnd(HWND wnd, UINT msg) {
-    if (!wnd || wnd != g_ms.current)
-        return;
+    if (!wnd || wnd != g_ms.current) return;
     g_ms.current = nullptr;
     g_ms.stepCode = 0;
     PostCallWndReport(msg, reinterpret_cast<LPARAM>(wnd));
@@ -147,6 +135,5 @@ void MoveSizeReleaseForUnload() {
 
 void MoveSizeDestroyed(HWND wnd) {
     // A window destroyed in its loop: the end is reported, so a size tip does not stay up.
-    if (wnd && wnd == g_ms.current)
-        MoveSizeEnd(wnd, WM_CAPTURECHANGED);
+    if (wnd && wnd == g_ms.current) MoveSizeEnd(wnd, WM_CAPTURECHANGED);
 }

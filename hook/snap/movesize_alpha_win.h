@@ -12,8 +12,7 @@
 // Posts one report of the call-window hook to its owner; lost when it cannot be posted.
 inline void PostCallWndReport(WPARAM wParam, LPARAM lParam) {
     const HookOwner& callWnd = Block().callWnd;
-    if (callWnd.owner)
-        PostMessageW(callWnd.owner, callWnd.msg, wParam, lParam);
+    if (callWnd.owner) PostMessageW(callWnd.owner, callWnd.msg, wParam, lParam);
 }
 
 // The desktop double click, to the same owner under its own number.

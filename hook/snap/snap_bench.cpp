@@ -6,7 +6,6 @@
 
 namespace {
 
-
 constexpr SnapRect kScreen = {0, 0, 1920, 1080};
 
 // A cascade of overlapping windows, as on a busy desktop: each one 40 px right of and 30 px

@@ -24,8 +24,8 @@ static bool SpanMeets(int32_t lo, int32_t hi, int32_t from, int32_t to, const in
 // Offers, for every visible edge of every target that the rectangle's span meets, the distance
 // to that edge: outside, the opposite side of the rectangle docks against it; inside, the same
 // side aligns with it.
-static void SnapToEdges(SnapDeltas* d, const SnapRect& r, const SnapTargetList& targets,
-                        int32_t a, bool inside) {
+static void SnapToEdges(SnapDeltas* d, const SnapRect& r, const SnapTargetList& targets, int32_t a,
+                        bool inside) {
     for (int i = 0; i < targets.count; ++i) {
         const SnapRect& t = targets.rect[i];
         const uint32_t vis = targets.vis[i];

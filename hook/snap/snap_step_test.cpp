@@ -14,7 +14,6 @@ static std::ostream& operator<<(std::ostream& os, const SnapRect& r) {
 
 namespace {
 
-
 constexpr SnapRect kScreen = {0, 0, 1920, 1080};
 
 SnapRect Offset(const SnapRect& r, int32_t dx, int32_t dy) {

@@ -227,7 +227,8 @@ int SnapShapeReduce(SnapRect* rects, int n, SnapRect* out, int cap) {
     for (int i = 0; i < n; ++i)
         if (!SnapRectEmpty(rects[i])) rects[kept++] = rects[i];
     if (kept <= cap) {
-        for (int i = 0; i < kept; ++i) out[i] = rects[i];
+        for (int i = 0; i < kept; ++i)
+            out[i] = rects[i];
         return kept;
     }
     // The widest piece of each band, in place (a band never needs more room than its pieces).
@@ -235,7 +236,8 @@ int SnapShapeReduce(SnapRect* rects, int n, SnapRect* out, int cap) {
     for (int i = 0; i < kept;) {
         SnapRect widest = rects[i];
         int j = i + 1;
-        for (; j < kept && rects[j].top == rects[i].top && rects[j].bottom == rects[i].bottom; ++j) {
+        for (; j < kept && rects[j].top == rects[i].top && rects[j].bottom == rects[i].bottom;
+             ++j) {
             if (static_cast<int64_t>(rects[j].right) - rects[j].left >
                 static_cast<int64_t>(widest.right) - widest.left)
                 widest = rects[j];
@@ -343,10 +345,10 @@ bool SnapCollectWindow(SnapCollect* c, int verdict, const SnapWindowFacts& f,
                 for (int i = 0; i < shapeCount; ++i) {
                     const SnapRect p = SnapClampRect(shape[i]);
                     SnapRect piece;
-                    if (SnapIntersect({SnapClampCoord(p.left + w.left), SnapClampCoord(p.top + w.top),
-                                       SnapClampCoord(p.right + w.left),
-                                       SnapClampCoord(p.bottom + w.top)},
-                                      w, &piece))
+                    if (SnapIntersect(
+                            {SnapClampCoord(p.left + w.left), SnapClampCoord(p.top + w.top),
+                             SnapClampCoord(p.right + w.left), SnapClampCoord(p.bottom + w.top)},
+                            w, &piece))
                         SnapAreaSubtract(c->freeArea, piece);
                 }
             } else {

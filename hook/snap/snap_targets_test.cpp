@@ -7,7 +7,6 @@
 
 namespace {
 
-
 // One window of a fake desktop, listed from the top of the Z order down.
 struct FakeWnd {
     FakeWnd(SnapRect r, uint32_t ex = 0, bool vis = true, bool excl = false, bool other = false)
@@ -251,7 +250,8 @@ bool Covered(const SnapRect& r, const std::vector<SnapRect>& pieces) {
 
 int64_t Area(const std::vector<SnapRect>& rs) {
     int64_t sum = 0;
-    for (const SnapRect& r : rs) sum += int64_t(r.right - r.left) * (r.bottom - r.top);
+    for (const SnapRect& r : rs)
+        sum += int64_t(r.right - r.left) * (r.bottom - r.top);
     return sum;
 }
 
@@ -264,7 +264,8 @@ TEST(SnapShape, ARoundWindowKeepsItsShapeWithinTheCap) {
     ASSERT_GT(n, 0);
     ASSERT_LE(n, 64);
     const std::vector<SnapRect> shape(out, out + n);
-    for (const SnapRect& r : shape) EXPECT_TRUE(Covered(r, bands)) << "inside the region";
+    for (const SnapRect& r : shape)
+        EXPECT_TRUE(Covered(r, bands)) << "inside the region";
     EXPECT_GT(Area(shape), Area(bands) * 9 / 10) << "most of the shape is kept";
 }
 
@@ -275,7 +276,8 @@ TEST(SnapShape, SmallRegionsAndOddInput) {
     EXPECT_EQ(out[1].left, 20);
     // Bands with gaps between them cannot be merged: the first ones that fit stand.
     std::vector<SnapRect> gaps;
-    for (int32_t i = 0; i < 10; ++i) gaps.push_back({0, i * 10, 50, i * 10 + 5});
+    for (int32_t i = 0; i < 10; ++i)
+        gaps.push_back({0, i * 10, 50, i * 10 + 5});
     EXPECT_EQ(SnapShapeReduce(gaps.data(), 10, out, 4), 4);
     EXPECT_EQ(out[3].top, 30);
     // Two pieces per band (a ring): the widest one of each band is kept.
@@ -285,7 +287,8 @@ TEST(SnapShape, SmallRegionsAndOddInput) {
         ring.push_back({20, y, 45, y + 1});
     }
     ASSERT_EQ(SnapShapeReduce(ring.data(), 16, out, 4), 4);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(out[i].left, 20);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(out[i].left, 20);
     EXPECT_EQ(out[0].bottom - out[0].top, 2);
     EXPECT_EQ(SnapShapeReduce(nullptr, 3, out, 4), 0);
     EXPECT_EQ(SnapShapeReduce(two.data(), 3, out, 0), 0);
@@ -495,8 +498,8 @@ void CollectShortcut(Collected* out, const std::vector<FakeWnd>& desk, uint32_t 
         if (!w.visible || w.otherParent) continue;
         if (SnapWindowUnseen(&c, w.rect)) continue;
         ++out->judged;
-        SnapWindowFacts f{true, false, false, w.rect,
-                          SnapNeedsExStyle(flags) ? w.exStyle : 0u, w.excluded};
+        SnapWindowFacts f{true,      false, false, w.rect, SnapNeedsExStyle(flags) ? w.exStyle : 0u,
+                          w.excluded};
         const int verdict = SnapJudgeWindow(&c, f);
         if (verdict == kSnapStop) break;
         if (verdict == kSnapSkip) continue;

@@ -39,7 +39,8 @@ class SnapTargets : public ::testing::Test {
         probe = nullptr;
     }
     void TearDown() override {
-        for (HWND h : made) probe->Destroy(h);
+        for (HWND h : made)
+            probe->Destroy(h);
         made.clear();
     }
     HWND Popup(const RECT& r, DWORD exStyle = 0, uint32_t flags = 0) {
@@ -76,7 +77,8 @@ TEST_F(SnapTargets, EdgesHiddenByAWindowAbove) {
     EXPECT_EQ(list.vis[t], 0x08003030u);
     EXPECT_EQ(list.vis[c], 0u);
     EXPECT_EQ(Find(list, buried), -1);
-    EXPECT_EQ(Find(list, RectOfSnap(SnapRectOf({1100, 700, 1200, 780}))), -1) << "the moving window";
+    EXPECT_EQ(Find(list, RectOfSnap(SnapRectOf({1100, 700, 1200, 780}))), -1)
+        << "the moving window";
 
     // Without occlusion everything is stored with every edge visible.
     CollectSnapTargets(&list, Snap | SnapHide, moving, nullptr, nullptr);
@@ -155,8 +157,7 @@ TEST_F(SnapTargets, RegionBounds) {
     EXPECT_EQ(r.bottom, 200 + box.bottom);
 
     SnapTargetList list;
-    CollectSnapTargets(&list, Snap | SnapRgn | NoSnapDWM,
-                       moving, nullptr, nullptr);
+    CollectSnapTargets(&list, Snap | SnapRgn | NoSnapDWM, moving, nullptr, nullptr);
     EXPECT_GE(Find(list, r), 0) << "stored with the circle's bounding box";
     DestroyWindow(w);
 }
@@ -211,13 +212,12 @@ TEST_F(SnapTargets, MonitorsReadOnceAnswerAsTheSystem) {
     ReadSnapMonitors(&m);
     ASSERT_GE(m.count, 1);
     const int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
-    const POINT points[] = {{0, 0},      {10, 10},     {cx - 1, cy - 1}, {cx, cy},
-                            {-1, 5},     {cx / 2, -1}, {cx / 2, cy},     {-100000, -100000},
+    const POINT points[] = {{0, 0},          {10, 10},     {cx - 1, cy - 1}, {cx, cy},
+                            {-1, 5},         {cx / 2, -1}, {cx / 2, cy},     {-100000, -100000},
                             {cx / 3, cy / 2}};
     for (const POINT& p : points) {
         RECT want;
-        if (!GetMonitorRectFromPoint(&want, p, FALSE))
-            want = {0, 0, cx, cy};
+        if (!GetMonitorRectFromPoint(&want, p, FALSE)) want = {0, 0, cx, cy};
         SnapRect got;
         ASSERT_TRUE(SnapMonitorArea(m, {p.x, p.y}, &got));
         EXPECT_EQ(got.left, want.left) << p.x << "," << p.y;
@@ -227,4 +227,4 @@ TEST_F(SnapTargets, MonitorsReadOnceAnswerAsTheSystem) {
     }
 }
 
-}  // namespace
+} // namespace

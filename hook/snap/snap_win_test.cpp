@@ -26,8 +26,12 @@ constexpr UINT kCallWndMsg = 0x8016;
 
 using Dll = harness::HookExports;
 
-uint32_t Distance(uint32_t px) { return WithFlagField(0, SnapPixels, px); }
-uint32_t Level(uint32_t level) { return WithFlagField(0, MoveSizeAlpha, level); }
+uint32_t Distance(uint32_t px) {
+    return WithFlagField(0, SnapPixels, px);
+}
+uint32_t Level(uint32_t level) {
+    return WithFlagField(0, MoveSizeAlpha, level);
+}
 
 RECT RectOf(HWND h) {
     RECT r = {};
@@ -39,7 +43,8 @@ RECT RectOf(HWND h) {
     if (EqualRect(&want, &got)) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()
            << "want (" << want.left << "," << want.top << ")-(" << want.right << "," << want.bottom
-           << ") got (" << got.left << "," << got.top << ")-(" << got.right << "," << got.bottom << ")";
+           << ") got (" << got.left << "," << got.top << ")-(" << got.right << "," << got.bottom
+           << ")";
 }
 
 bool Layered(HWND h, BYTE* alpha) {
@@ -77,7 +82,8 @@ class Snapping : public ::testing::Test {
         MouseButton(kLeft, false);
         Key(VK_CONTROL, false);
         Key(VK_SHIFT, false);
-        for (HWND h : made) probe->Destroy(h);
+        for (HWND h : made)
+            probe->Destroy(h);
         made.clear();
         dll.UnHookCallWnd();
         dll.SetHookFlag(0, 0, 0, 0);
@@ -159,7 +165,8 @@ class Snapping : public ::testing::Test {
     }
     bool Release(HWND h) {
         const int64_t mark = probe->Mark();
-        return MouseButton(kLeft, false) && probe->WaitMessage(h, WM_EXITSIZEMOVE, 2000, nullptr, mark);
+        return MouseButton(kLeft, false) &&
+               probe->WaitMessage(h, WM_EXITSIZEMOVE, 2000, nullptr, mark);
     }
 
     // The reports received so far (pumping until the end report has arrived).
@@ -228,10 +235,12 @@ TEST_F(Snapping, DocksToAnotherWindowAndSlidesToItsCorner) {
     ASSERT_TRUE(Drag(w, from, to, 24, WM_MOVING, false, [&](int i) {
         // Halfway the window is far from every edge: exactly where the cursor says.
         if (i == 12)
-            followed = WaitUntil([&] {
-                RECT r = RectOf(w);
-                return EqualRect(&halfway, &r) != FALSE;
-            }, 1000);
+            followed = WaitUntil(
+                [&] {
+                    RECT r = RectOf(w);
+                    return EqualRect(&halfway, &r) != FALSE;
+                },
+                1000);
     }));
     EXPECT_TRUE(followed);
     EXPECT_TRUE(SameRect({400, 200, 600, 350}, RectOf(w)));
@@ -369,7 +378,8 @@ TEST_F(Snapping, MoveAlphaDuringTheMoveOnly) {
         bool layeredDuring = false;
         ASSERT_TRUE(Drag(w, from, {from.x + 40, from.y + 20}, 4, WM_MOVING, true, [&](int i) {
             if (i == 4)
-                layeredDuring = WaitUntil([&] { return Layered(w, &during) && during != 255; }, 500);
+                layeredDuring =
+                    WaitUntil([&] { return Layered(w, &during) && during != 255; }, 500);
         }));
         EXPECT_TRUE(layeredDuring);
         EXPECT_EQ(during, own ? 200 : 125);
@@ -400,7 +410,6 @@ TEST_F(Snapping, SlowMinMaxAnswerMeansNoSnapping) {
     ASSERT_TRUE(Drag(w, from, {from.x + 1, from.y}, 1, WM_MOVING));
     EXPECT_EQ(RectOf(w).left, 0) << "answering at once, it snaps again";
 }
-
 
 // Without snapping the size reports come from the hook with the proposed rectangles, and the
 // sizes that took effect are reported with the edge; SizeAlpha makes the window translucent
@@ -495,7 +504,7 @@ TEST_F(Snapping, ChildWithFrameSnapsToParentClientPlainControlDoesNot) {
     struct Case {
         const char* name;
         DWORD style;
-        int wantLeft;  // client coordinates
+        int wantLeft; // client coordinates
     };
     const Case cases[] = {
         {"dialog", WS_CHILD | WS_VISIBLE | WS_CAPTION | WS_THICKFRAME, 0},
@@ -537,4 +546,4 @@ TEST_F(Snapping, ChildWithFrameSnapsToParentClientPlainControlDoesNot) {
     }
 }
 
-}  // namespace
+} // namespace

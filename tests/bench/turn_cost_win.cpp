@@ -250,7 +250,8 @@ int RunFocus(const char* mode, const wchar_t* dllPath, int turns) {
 int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "target") == 0) return RunTarget();
     if (argc < 4) {
-        std::fprintf(stderr, "usage: turn_cost kelo|minimal|direct DLL TURNS | program FOLDER TURNS\n");
+        std::fprintf(stderr,
+                     "usage: turn_cost kelo|minimal|direct DLL TURNS | program FOLDER TURNS\n");
         return 2;
     }
     wchar_t path[MAX_PATH];

@@ -16,7 +16,7 @@ constexpr DWORD kLimitMs = 30000;
 
 struct Query {
     const wchar_t* cls;
-    const wchar_t* title;  // null: any
+    const wchar_t* title; // null: any
     HWND found;
 };
 

@@ -50,79 +50,80 @@ std::wstring BinPath(const wchar_t* name);
 // A fresh empty folder under %TEMP%, deleted with its contents on destruction (what is still
 // in use then, such as a hook DLL other processes keep mapped, is deleted by a later test).
 class TestDir {
- public:
-  TestDir();
-  ~TestDir();
-  TestDir(const TestDir&) = delete;
-  TestDir& operator=(const TestDir&) = delete;
-  bool ok() const { return !path_.empty(); }
-  // Folder path with a trailing backslash.
-  const std::wstring& path() const { return path_; }
-  // path() + name.
-  std::wstring File(const wchar_t* name) const;
-  // Copies BinPath(binName) into the folder, as `as` when given (e.g. a wrong DLL under the
-  // hook DLL's name).
-  bool Copy(const wchar_t* binName, const wchar_t* as = nullptr) const;
-  // Writes bytes into a file of the folder.
-  bool Write(const wchar_t* name, const std::string& bytes) const;
-  // Reads a whole file of the folder ("" when missing).
-  std::string Read(const wchar_t* name) const;
+  public:
+    TestDir();
+    ~TestDir();
+    TestDir(const TestDir&) = delete;
+    TestDir& operator=(const TestDir&) = delete;
+    bool ok() const { return !path_.empty(); }
+    // Folder path with a trailing backslash.
+    const std::wstring& path() const { return path_; }
+    // path() + name.
+    std::wstring File(const wchar_t* name) const;
+    // Copies BinPath(binName) into the folder, as `as` when given (e.g. a wrong DLL under the
+    // hook DLL's name).
+    bool Copy(const wchar_t* binName, const wchar_t* as = nullptr) const;
+    // Writes bytes into a file of the folder.
+    bool Write(const wchar_t* name, const std::string& bytes) const;
+    // Reads a whole file of the folder ("" when missing).
+    std::string Read(const wchar_t* name) const;
 
- private:
-  std::wstring path_;
+  private:
+    std::wstring path_;
 };
 
 // ---- processes -----------------------------------------------------------------------------
 
 class Process {
- public:
-  Process() = default;
-  ~Process();  // ends the process if it still runs (see End())
-  Process(Process&& o) noexcept;
-  Process& operator=(Process&& o) noexcept;
-  Process(const Process&) = delete;
-  Process& operator=(const Process&) = delete;
+  public:
+    Process() = default;
+    ~Process(); // ends the process if it still runs (see End())
+    Process(Process&& o) noexcept;
+    Process& operator=(Process&& o) noexcept;
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
 
-  bool ok() const { return process_ != nullptr; }
-  DWORD pid() const { return pid_; }
-  DWORD tid() const { return tid_; }  // main thread
-  HANDLE handle() const { return process_; }
-  // Waits for the end; true when it ended within the time.
-  bool Wait(DWORD ms) const;
-  bool Running() const;
-  // Exit code once ended (STILL_ACTIVE while running).
-  DWORD ExitCode() const;
-  // Terminates (if running) and waits for the end: for a main program only where a test
-  // simulates a crash, since Wine keeps a terminated program's hooks (and its DLL copy) in
-  // every later process.
-  void Terminate(UINT code = 1);
-  // Ends a running process: a main program (StartKelo) by its exit command first, anything
-  // else, or a main program that does not end within timeoutMs, by Terminate().
-  void End(DWORD timeoutMs = 10000);
-  // Marks the process as a main program that End() stops with its exit command.
-  void EndsByExitCommand() { exitCommand_ = true; }
-  // Gives up ownership without terminating.
-  void Release();
-  // Resumes the main thread of a process started with CREATE_SUSPENDED.
-  bool Resume() const;
+    bool ok() const { return process_ != nullptr; }
+    DWORD pid() const { return pid_; }
+    DWORD tid() const { return tid_; } // main thread
+    HANDLE handle() const { return process_; }
+    // Waits for the end; true when it ended within the time.
+    bool Wait(DWORD ms) const;
+    bool Running() const;
+    // Exit code once ended (STILL_ACTIVE while running).
+    DWORD ExitCode() const;
+    // Terminates (if running) and waits for the end: for a main program only where a test
+    // simulates a crash, since Wine keeps a terminated program's hooks (and its DLL copy) in
+    // every later process.
+    void Terminate(UINT code = 1);
+    // Ends a running process: a main program (StartKelo) by its exit command first, anything
+    // else, or a main program that does not end within timeoutMs, by Terminate().
+    void End(DWORD timeoutMs = 10000);
+    // Marks the process as a main program that End() stops with its exit command.
+    void EndsByExitCommand() { exitCommand_ = true; }
+    // Gives up ownership without terminating.
+    void Release();
+    // Resumes the main thread of a process started with CREATE_SUSPENDED.
+    bool Resume() const;
 
-  // Internal: used by StartProcess.
-  static Process Adopt(HANDLE process, HANDLE thread, DWORD pid, DWORD tid);
+    // Internal: used by StartProcess.
+    static Process Adopt(HANDLE process, HANDLE thread, DWORD pid, DWORD tid);
 
- private:
-  HANDLE process_ = nullptr;
-  HANDLE thread_ = nullptr;
-  DWORD pid_ = 0;
-  DWORD tid_ = 0;
-  bool exitCommand_ = false;
+  private:
+    HANDLE process_ = nullptr;
+    HANDLE thread_ = nullptr;
+    DWORD pid_ = 0;
+    DWORD tid_ = 0;
+    bool exitCommand_ = false;
 };
 
 // Starts exe (full path) with the argument string args (exe itself is quoted in front).
 // cwd "" = the exe's folder. flags are CreateProcess flags (e.g. CREATE_SUSPENDED).
 // desktop: STARTUPINFO.lpDesktop ("winsta0\\name"), null = the test's own.
 // The process belongs to a job that ends it with the test program.
-Process StartProcess(const std::wstring& exe, const std::wstring& args = L"", const std::wstring& cwd = L"",
-                     DWORD flags = 0, const wchar_t* desktop = nullptr);
+Process StartProcess(const std::wstring& exe, const std::wstring& args = L"",
+                     const std::wstring& cwd = L"", DWORD flags = 0,
+                     const wchar_t* desktop = nullptr);
 // Ends every process started through this harness that still runs, and the processes they
 // started in turn (all of them belong to the harness's job); main programs by their exit
 // command first.
@@ -133,15 +134,16 @@ void TerminateAll();
 // other trace, such as MessageBeep under Wine (no sound device). ok is false when the process
 // could not be started or the function not found; after timeoutMs it is terminated.
 struct CallCount {
-  bool ok = false;
-  int calls = 0;
-  DWORD exitCode = STILL_ACTIVE;
-  DWORD pid = 0;
-  DWORD tid = 0;  // main thread
-  bool timedOut = false;
+    bool ok = false;
+    int calls = 0;
+    DWORD exitCode = STILL_ACTIVE;
+    DWORD pid = 0;
+    DWORD tid = 0; // main thread
+    bool timedOut = false;
 };
-CallCount RunCountingCalls(const std::wstring& exe, const std::wstring& args, const std::wstring& cwd,
-                           const wchar_t* module, const char* function, DWORD timeoutMs);
+CallCount RunCountingCalls(const std::wstring& exe, const std::wstring& args,
+                           const std::wstring& cwd, const wchar_t* module, const char* function,
+                           DWORD timeoutMs);
 
 // Top-level windows of a process (hidden ones too unless visibleOnly).
 std::vector<HWND> WindowsOfProcess(DWORD pid, bool visibleOnly = false);
@@ -149,13 +151,14 @@ std::vector<HWND> WindowsOfProcess(DWORD pid, bool visibleOnly = false);
 // that is visible. Returns null on time-out.
 HWND WaitWindowOfProcess(DWORD pid, const wchar_t* cls, DWORD timeoutMs, bool visibleOnly = false);
 std::wstring ClassOf(HWND h);
-std::wstring TextOf(HWND h);  // GetWindowTextW (same process) / WM_GETTEXT with time-out
+std::wstring TextOf(HWND h); // GetWindowTextW (same process) / WM_GETTEXT with time-out
 DWORD PidOf(HWND h);
 
 // ---- the main program ----------------------------------------------------------------------
 
 // Starts Kelo64.exe from dir (the folder holds the binaries the test copied there).
-Process StartKelo(const TestDir& dir, const std::wstring& args = L"", const wchar_t* desktop = nullptr);
+Process StartKelo(const TestDir& dir, const std::wstring& args = L"",
+                  const wchar_t* desktop = nullptr);
 // The hidden main dialog of a running Kelo64 process ("#32770", top-level, its pid).
 HWND WaitKeloWindow(DWORD pid, DWORD timeoutMs);
 // Ends a running Kelo64 by its exit command (WM_COMMAND 1045 to its dialog) and waits,
@@ -178,9 +181,9 @@ std::string DescribeKelo(const Process& kelo, HWND wnd);
 // ---- message boxes -------------------------------------------------------------------------
 
 struct MessageBoxInfo {
-  HWND hwnd = nullptr;
-  std::wstring caption;
-  std::wstring text;
+    HWND hwnd = nullptr;
+    std::wstring caption;
+    std::wstring text;
 };
 // Waits for a visible message box ("#32770" with a static text control) of process pid.
 bool WaitMessageBox(DWORD pid, DWORD timeoutMs, MessageBoxInfo* out);
@@ -224,113 +227,117 @@ constexpr wchar_t kProbeClass[] = L"KeloProbeWnd";
 
 // One window to create in the probe.
 struct WindowParams {
-  std::wstring cls = kProbeClass;  // a probe class (any new name) or a system class
-  std::wstring title = L"probe";
-  DWORD style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
-  DWORD exStyle = 0;
-  RECT rect = {100, 100, 400, 300};  // left, top, right, bottom (parent client coords for children)
-  HWND parent = nullptr;
-  int id = 0;
-  int thread = 0;      // window thread of the probe (0 = main); give children their parent's thread
-  uint32_t flags = 0;  // probe::PF_* (ellipse region, HTTRANSPARENT, layered, no log, no activate, scrolls)
-  BYTE alpha = 255;    // with PF_LAYERED_ALPHA
-  probe::ProbeScroll vscroll = {};  // bar = SB_VERT to set a range
-  probe::ProbeScroll hscroll = {};  // bar = SB_HORZ to set a range
+    std::wstring cls = kProbeClass; // a probe class (any new name) or a system class
+    std::wstring title = L"probe";
+    DWORD style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
+    DWORD exStyle = 0;
+    RECT rect = {100, 100, 400,
+                 300}; // left, top, right, bottom (parent client coords for children)
+    HWND parent = nullptr;
+    int id = 0;
+    int thread = 0; // window thread of the probe (0 = main); give children their parent's thread
+    uint32_t flags =
+        0; // probe::PF_* (ellipse region, HTTRANSPARENT, layered, no log, no activate, scrolls)
+    BYTE alpha = 255;                // with PF_LAYERED_ALPHA
+    probe::ProbeScroll vscroll = {}; // bar = SB_VERT to set a range
+    probe::ProbeScroll hscroll = {}; // bar = SB_HORZ to set a range
 };
 
 // A message as the probe logged it.
 struct Msg {
-  int64_t seq;
-  HWND hwnd;
-  UINT msg;
-  DWORD tid;
-  WPARAM wParam;
-  LPARAM lParam;
-  POINT pt;    // GetMessagePos
-  DWORD time;  // GetMessageTime
+    int64_t seq;
+    HWND hwnd;
+    UINT msg;
+    DWORD tid;
+    WPARAM wParam;
+    LPARAM lParam;
+    POINT pt;   // GetMessagePos
+    DWORD time; // GetMessageTime
 };
 using MsgPred = std::function<bool(const Msg&)>;
 
 class Probe {
- public:
-  Probe() = default;
-  ~Probe();  // asks the probe to quit, terminates it if it does not
-  Probe(const Probe&) = delete;
-  Probe& operator=(const Probe&) = delete;
+  public:
+    Probe() = default;
+    ~Probe(); // asks the probe to quit, terminates it if it does not
+    Probe(const Probe&) = delete;
+    Probe& operator=(const Probe&) = delete;
 
-  // Starts probe.exe (from BinDir(), or exePath when given, e.g. a copy in a TestDir) and
-  // waits until it is ready.
-  bool Start(const std::wstring& exePath = L"");
-  void Stop();
-  bool ok() const { return log_ != nullptr; }
-  DWORD pid() const { return proc_.pid(); }
-  HANDLE process() const { return proc_.handle(); }
-  const Process& proc() const { return proc_; }
-  const std::wstring& path() const { return path_; }  // full path of its program file
-  HWND control() const;
+    // Starts probe.exe (from BinDir(), or exePath when given, e.g. a copy in a TestDir) and
+    // waits until it is ready.
+    bool Start(const std::wstring& exePath = L"");
+    void Stop();
+    bool ok() const { return log_ != nullptr; }
+    DWORD pid() const { return proc_.pid(); }
+    HANDLE process() const { return proc_.handle(); }
+    const Process& proc() const { return proc_; }
+    const std::wstring& path() const { return path_; } // full path of its program file
+    HWND control() const;
 
-  // Commands (synchronous). Each returns false / null on failure.
-  HWND Create(const WindowParams& window);
-  // Shorthands: a visible top-level probe window, a child of parent.
-  HWND CreateTop(const RECT& rect, DWORD style = WS_OVERLAPPEDWINDOW | WS_VISIBLE, DWORD exStyle = 0, int thread = 0);
-  HWND CreateChild(HWND parent, const RECT& rect, int id, const std::wstring& cls = kProbeClass,
-                   DWORD style = WS_CHILD | WS_VISIBLE, uint32_t flags = 0, int thread = 0);
-  bool Destroy(HWND h);
-  // hwnd's thread stops pumping messages for ms; returns once it has stopped (for a window of
-  // thread 0 the control window hangs too, so later commands wait: hang other threads).
-  bool Hang(HWND h, DWORD ms);
-  bool HangThread(int thread, DWORD ms);
-  bool SetCapture(HWND h);
-  bool ReleaseCapture(HWND h);
-  bool Focus(HWND h);
-  bool Foreground(HWND h);
-  // When msg arrives at h: swallow it returning result (count times; < 0 = always; only
-  // during the next forMs when given, e.g. "stop answering WM_GETMINMAXINFO for 500 ms") ...
-  bool Swallow(HWND h, UINT msg, LRESULT result = 0, int count = -1, DWORD forMs = 0);
-  // ... or stop the thread for ms before answering it normally.
-  bool Delay(HWND h, UINT msg, DWORD ms, int count = -1, DWORD forMs = 0);
-  bool ClearRules(HWND h);
-  bool Layered(HWND h, BYTE alpha, COLORREF key = 0, DWORD lwaFlags = LWA_ALPHA);
-  bool Scroll(HWND h, int bar, int min, int max, int page, int pos);
-  bool SetPos(HWND h, HWND insertAfter, const RECT& rect, UINT swpFlags);
-  bool Show(HWND h, int cmd);
-  bool SetText(HWND h, const std::wstring& text);
-  // Scroll position of h's bar (SB_VERT / SB_HORZ), asked in its own thread: Wine keeps scroll
-  // bar state inside the owning process, so GetScrollInfo from the test fails there. -1 = none.
-  int ScrollPos(HWND h, int bar);
-  // Thread `thread` shows a message box (MB_OK) and stays in it until it is closed.
-  bool ShowMessageBox(const std::wstring& text, const std::wstring& caption, int thread = 1);
-  DWORD ThreadId(int thread);  // starts the thread if needed
-  bool Quit();                 // asks the probe to end and waits for it
+    // Commands (synchronous). Each returns false / null on failure.
+    HWND Create(const WindowParams& window);
+    // Shorthands: a visible top-level probe window, a child of parent.
+    HWND CreateTop(const RECT& rect, DWORD style = WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                   DWORD exStyle = 0, int thread = 0);
+    HWND CreateChild(HWND parent, const RECT& rect, int id, const std::wstring& cls = kProbeClass,
+                     DWORD style = WS_CHILD | WS_VISIBLE, uint32_t flags = 0, int thread = 0);
+    bool Destroy(HWND h);
+    // hwnd's thread stops pumping messages for ms; returns once it has stopped (for a window of
+    // thread 0 the control window hangs too, so later commands wait: hang other threads).
+    bool Hang(HWND h, DWORD ms);
+    bool HangThread(int thread, DWORD ms);
+    bool SetCapture(HWND h);
+    bool ReleaseCapture(HWND h);
+    bool Focus(HWND h);
+    bool Foreground(HWND h);
+    // When msg arrives at h: swallow it returning result (count times; < 0 = always; only
+    // during the next forMs when given, e.g. "stop answering WM_GETMINMAXINFO for 500 ms") ...
+    bool Swallow(HWND h, UINT msg, LRESULT result = 0, int count = -1, DWORD forMs = 0);
+    // ... or stop the thread for ms before answering it normally.
+    bool Delay(HWND h, UINT msg, DWORD ms, int count = -1, DWORD forMs = 0);
+    bool ClearRules(HWND h);
+    bool Layered(HWND h, BYTE alpha, COLORREF key = 0, DWORD lwaFlags = LWA_ALPHA);
+    bool Scroll(HWND h, int bar, int min, int max, int page, int pos);
+    bool SetPos(HWND h, HWND insertAfter, const RECT& rect, UINT swpFlags);
+    bool Show(HWND h, int cmd);
+    bool SetText(HWND h, const std::wstring& text);
+    // Scroll position of h's bar (SB_VERT / SB_HORZ), asked in its own thread: Wine keeps scroll
+    // bar state inside the owning process, so GetScrollInfo from the test fails there. -1 = none.
+    int ScrollPos(HWND h, int bar);
+    // Thread `thread` shows a message box (MB_OK) and stays in it until it is closed.
+    bool ShowMessageBox(const std::wstring& text, const std::wstring& caption, int thread = 1);
+    DWORD ThreadId(int thread); // starts the thread if needed
+    bool Quit();                // asks the probe to end and waits for it
 
-  // The log. Sequence numbers grow by one per message; Mark() is the last one written, so
-  // "after Mark()" means "from now on".
-  int64_t Mark() const;
-  // Messages with seq > since, optionally only of window h (null = all) and message msg
-  // (0 = all).
-  std::vector<Msg> Messages(int64_t since = 0, HWND h = nullptr, UINT msg = 0) const;
-  // Waits for a message to h (null = any window) numbered msg (0 = any) with seq > since
-  // that satisfies pred (null = any). Copies it to *out when given.
-  bool WaitMessage(HWND h, UINT msg, DWORD timeoutMs, Msg* out = nullptr, int64_t since = 0,
+    // The log. Sequence numbers grow by one per message; Mark() is the last one written, so
+    // "after Mark()" means "from now on".
+    int64_t Mark() const;
+    // Messages with seq > since, optionally only of window h (null = all) and message msg
+    // (0 = all).
+    std::vector<Msg> Messages(int64_t since = 0, HWND h = nullptr, UINT msg = 0) const;
+    // Waits for a message to h (null = any window) numbered msg (0 = any) with seq > since
+    // that satisfies pred (null = any). Copies it to *out when given.
+    bool WaitMessage(HWND h, UINT msg, DWORD timeoutMs, Msg* out = nullptr, int64_t since = 0,
+                     const MsgPred& pred = nullptr) const;
+    // True when h (null = any window) received no message msg (0 = any) matching pred with
+    // seq > since during the next settleMs.
+    bool NoMessage(HWND h, UINT msg, int64_t since, DWORD settleMs,
                    const MsgPred& pred = nullptr) const;
-  // True when h (null = any window) received no message msg (0 = any) matching pred with
-  // seq > since during the next settleMs.
-  bool NoMessage(HWND h, UINT msg, int64_t since, DWORD settleMs, const MsgPred& pred = nullptr) const;
-  // Posts a marker message to h and waits until h has received it: everything posted to h's
-  // thread before has then been dispatched (input still waiting in its queue need not have).
-  // Makes "nothing arrived" checks exact for posted messages: Flush(h), then
-  // Messages(mark, h, msg).empty().
-  bool Flush(HWND h, DWORD timeoutMs = 5000) const;
-  // Records lost because the ring wrapped before they were read (should stay 0).
-  int64_t Lost() const { return lost_; }
+    // Posts a marker message to h and waits until h has received it: everything posted to h's
+    // thread before has then been dispatched (input still waiting in its queue need not have).
+    // Makes "nothing arrived" checks exact for posted messages: Flush(h), then
+    // Messages(mark, h, msg).empty().
+    bool Flush(HWND h, DWORD timeoutMs = 5000) const;
+    // Records lost because the ring wrapped before they were read (should stay 0).
+    int64_t Lost() const { return lost_; }
 
- private:
-  LRESULT Command(probe::ProbeCmd cmd, probe::ProbeCommand& c);
-  Process proc_;
-  std::wstring path_;
-  HANDLE map_ = nullptr;
-  const probe::ProbeLogHeader* log_ = nullptr;
-  mutable int64_t lost_ = 0;
+  private:
+    LRESULT Command(probe::ProbeCmd cmd, probe::ProbeCommand& c);
+    Process proc_;
+    std::wstring path_;
+    HANDLE map_ = nullptr;
+    const probe::ProbeLogHeader* log_ = nullptr;
+    mutable int64_t lost_ = 0;
 };
 
 // ---- input ---------------------------------------------------------------------------------
@@ -397,31 +404,31 @@ std::wstring ArtefactDir();
 // A hidden top-level window of the calling thread that records every message it receives
 // (optionally only msg). Broadcasts reach it; pump with WaitUntil().
 class MessageRecorder {
- public:
-  struct Rec {
-    UINT msg;
-    WPARAM wParam;
-    LPARAM lParam;
-  };
-  explicit MessageRecorder(UINT onlyMsg = 0);
-  ~MessageRecorder();
-  MessageRecorder(const MessageRecorder&) = delete;
-  MessageRecorder& operator=(const MessageRecorder&) = delete;
-  HWND hwnd() const { return hwnd_; }
-  const std::vector<Rec>& records() const { return recs_; }
-  void Clear() { recs_.clear(); }
-  using RecPred = std::function<bool(const Rec&)>;
-  // Waits (pumping) until a record of msg (matching pred when given) exists; returns the index
-  // of the first or -1.
-  int WaitFor(UINT msg, DWORD timeoutMs, const RecPred& pred = nullptr);
-  // Records of msg matching pred (null = all) so far.
-  size_t Count(UINT msg, const RecPred& pred = nullptr) const;
+  public:
+    struct Rec {
+        UINT msg;
+        WPARAM wParam;
+        LPARAM lParam;
+    };
+    explicit MessageRecorder(UINT onlyMsg = 0);
+    ~MessageRecorder();
+    MessageRecorder(const MessageRecorder&) = delete;
+    MessageRecorder& operator=(const MessageRecorder&) = delete;
+    HWND hwnd() const { return hwnd_; }
+    const std::vector<Rec>& records() const { return recs_; }
+    void Clear() { recs_.clear(); }
+    using RecPred = std::function<bool(const Rec&)>;
+    // Waits (pumping) until a record of msg (matching pred when given) exists; returns the index
+    // of the first or -1.
+    int WaitFor(UINT msg, DWORD timeoutMs, const RecPred& pred = nullptr);
+    // Records of msg matching pred (null = all) so far.
+    size_t Count(UINT msg, const RecPred& pred = nullptr) const;
 
- private:
-  static LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l);
-  HWND hwnd_ = nullptr;
-  UINT only_ = 0;
-  std::vector<Rec> recs_;
+  private:
+    static LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l);
+    HWND hwnd_ = nullptr;
+    UINT only_ = 0;
+    std::vector<Rec> recs_;
 };
 
-}  // namespace harness
+} // namespace harness

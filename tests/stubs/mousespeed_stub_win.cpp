@@ -5,7 +5,6 @@
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     int speed = 0;
-    if (!SystemParametersInfoW(SPI_GETMOUSESPEED, 0, &speed, 0))
-        return -1;
+    if (!SystemParametersInfoW(SPI_GETMOUSESPEED, 0, &speed, 0)) return -1;
     return speed;
 }

@@ -102,7 +102,8 @@ bool OverlappingPair(Probe& probe, HWND* back, HWND* front) {
 // `targetThread`) and another window beside it.
 bool TargetAndOther(Probe& probe, HWND* target, HWND* other, int targetThread = 0) {
     if (!probe.Start()) return false;
-    *target = probe.CreateTop({300, 200, 700, 500}, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, targetThread);
+    *target =
+        probe.CreateTop({300, 200, 700, 500}, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, targetThread);
     *other = probe.CreateTop({750, 200, 1000, 400});
     return *target && *other;
 }

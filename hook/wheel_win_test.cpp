@@ -1012,7 +1012,11 @@ TEST_F(Wheel, PassThroughOfAnOwnedOverlayReachesItsOwner) {
     ASSERT_TRUE(TakeFocus());
     const int64_t mb = b->Mark();
     const POINT pt = CenterOf(over);
-    ASSERT_EQ(WindowFromPoint(pt), over);
+    // Under Wine the stacking can still change for a moment after the windows show, while their
+    // threads read late focus events; the turn is made once the overlay is at the point.
+    ASSERT_TRUE(WaitUntil([&] { return WindowFromPoint(pt) == over; }, kWait))
+        << "at the point: " << WindowFromPoint(pt) << ", overlay " << over << ", owner "
+        << ownerWnd;
     ASSERT_TRUE(harness::Wheel(pt.x, pt.y, -WHEEL_DELTA));
     EXPECT_TRUE(b->WaitMessage(ownerWnd, WM_MOUSEWHEEL, kWait, nullptr, mb));
     EXPECT_TRUE(b->NoMessage(over, WM_MOUSEWHEEL, mb, kSettle));
